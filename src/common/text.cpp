@@ -1,0 +1,62 @@
+#include "common/text.h"
+
+#include <cmath>
+
+QString moneyText(double value, const QLocale& locale)
+{
+    // Round first so -0.004 does not print as "-R$ 0,00".
+    const double rounded = std::round(value * 100.0) / 100.0;
+    const QString number = locale.toString(std::fabs(rounded), 'f', 2);
+    return (rounded < 0 ? QStringLiteral("-R$ ") : QStringLiteral("R$ ")) + number;
+}
+
+double moneyValue(const QString& text, const QLocale& locale, bool* ok)
+{
+    QString t = text.trimmed();
+    bool negative = false;
+    if (t.startsWith(QLatin1Char('-'))) {
+        negative = true;
+        t = t.mid(1).trimmed();
+    }
+    if (t.startsWith(QLatin1String("R$")))
+        t = t.mid(2).trimmed();
+    if (t.startsWith(QLatin1Char('-'))) {
+        negative = !negative;
+        t = t.mid(1).trimmed();
+    }
+    t.remove(locale.groupSeparator());
+    t.replace(locale.decimalPoint(), QLatin1String("."));
+    bool good = false;
+    const double v = QLocale::c().toDouble(t, &good);
+    if (ok)
+        *ok = good;
+    if (!good)
+        return 0;
+    return negative ? -v : v;
+}
+
+QString latin1Safe(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.unicode() <= 0xFF) {
+            out.append(c);
+        } else {
+            out.append(QLatin1Char('?'));
+            if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+                ++i;
+        }
+    }
+    return out;
+}
+
+QString ExtraiNumero(const QString& Texto)
+{
+    QString digits;
+    for (const QChar c : Texto)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits.append(c);
+    return digits;
+}

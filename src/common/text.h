@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QLocale>
+#include <QString>
+
+// Money text: "R$ " and the amount with the locale's group and decimal separators and two
+// decimals (R$ 1.234,50 under Brazilian settings). Negative amounts read -R$ 1,00.
+QString moneyText(double value, const QLocale& locale = QLocale());
+
+// Reads a money text back into a number ("R$ 1.234,56" -> 1234.56). Returns 0 and sets *ok to
+// false for a text that is not an amount.
+double moneyValue(const QString& text, const QLocale& locale = QLocale(), bool* ok = nullptr);
+
+// Replaces every character that Latin-1 cannot hold with "?" (one "?" per character, so an emoji
+// made of two UTF-16 units gives one "?"). The point of sale reads its rows as Latin-1.
+QString latin1Safe(const QString& text);
+
+// The ASCII digits of a text, in order.
+QString ExtraiNumero(const QString& Texto);

@@ -1,0 +1,84 @@
+#include "common/wait.h"
+
+#include "common/platform.h"
+
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+#include <exception>
+#include <memory>
+#include <thread>
+
+namespace {
+
+constexpr int kBusyCursorAfterMs = 300;
+
+// Shows the busy cursor while a wait lasts longer than a moment.
+class BusyCursor {
+public:
+    BusyCursor()
+    {
+        m_timer.setSingleShot(true);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_shown = true;
+            platform().setBusy(true);
+        });
+        m_timer.start(kBusyCursorAfterMs);
+    }
+    ~BusyCursor()
+    {
+        if (m_shown)
+            platform().setBusy(false);
+    }
+
+private:
+    QTimer m_timer;
+    bool m_shown = false;
+};
+
+}  // namespace
+
+bool waitForSignal(const std::function<void(const std::function<void()>& done)>& start, int timeoutMs)
+{
+    QEventLoop loop;
+    auto finished = std::make_shared<bool>(false);
+    QPointer<QEventLoop> guard(&loop);
+    // `done` may be called after this function returned (a late signal): it then does nothing.
+    auto done = [finished, guard] {
+        *finished = true;
+        if (guard)
+            guard->quit();
+    };
+    BusyCursor cursor;
+    start(done);
+    if (*finished)
+        return true;
+    QTimer timeout;
+    if (timeoutMs >= 0) {
+        timeout.setSingleShot(true);
+        QObject::connect(&timeout, &QTimer::timeout, &loop, &QEventLoop::quit);
+        timeout.start(timeoutMs);
+    }
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return *finished;
+}
+
+void runWithoutFreezing(const std::function<void()>& work)
+{
+    std::exception_ptr failure;
+    QEventLoop loop;
+    BusyCursor cursor;
+    std::thread worker([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // Queued, so the quit is seen even if the loop has not started yet.
+        QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
+    });
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    worker.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}

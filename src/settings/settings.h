@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+
+// Program-wide settings values: the repaired texts of the settings file's keys.
+extern QString ConfigOrderList;
+extern QString ConfigTimerApi;
+extern QString ConfigHomolog;
+extern QString ConfigKeyApi;
+extern QString ConfigDetails;
+extern QString ConfigUrl;
+// Ours: the connectivity test's address and an extra CA certificate for the hub.
+extern QString ConfigConexao;
+extern QString ConfigCertificado;
+
+// 1 production, 0 homologation; passed as `Return` of every hub operation.
+extern int ModoProducao;
+
+namespace settings {
+
+inline constexpr const char* kSection = "zoruconfig";
+inline constexpr const char* kUrlProducao = ZORU_URL_PRODUCAO;
+inline constexpr const char* kUrlHomologacao = ZORU_URL_HOMOLOGACAO;
+inline constexpr const char* kConexaoPadrao = ZORU_CONEXAO_PADRAO;
+// The shipped staging access key, written only when the settings dialog creates the file.
+inline constexpr const char* kChaveHomologacaoPadrao = "Qm7TpLw2ZxR4hVc8NbYs";
+
+// Reads the settings file at start-up: creates it with the main window's defaults when missing,
+// reads and repairs the six keys into the Config* values and writes repairs back. A missing or
+// non-numeric "orderlist" or "timerapi" gets its default. Returns false when the file could not be
+// written; the repaired values are in force either way.
+bool loadAtStartup();
+
+// What the settings dialog shows and edits.
+struct DialogValues {
+    QString fila;       // spEDT_Fila text
+    QString intervalo;  // spEDT_Intervalo text
+    int homologIndex;   // cbHomologacao selected index (-1: typed text matches no item)
+    QString chave;      // edtChaveAPI text
+    int detailsIndex;   // cbExibeDetalhesPedidos selected index
+    QString url;        // edtURLApi text
+};
+
+DialogValues currentValues();
+
+// The dialog's close: takes the values into the Config* values, repairs them (the repaired values
+// are written back into `v` for the controls), writes all six keys and applies them live.
+// Throws ConversionError when a count field is not a whole number (what was written before stays).
+// Returns false when the file could not be written.
+bool saveFromDialog(DialogValues& v);
+
+// Settings values into the hub client state.
+void deriveHubState();
+
+}  // namespace settings

@@ -1,0 +1,61 @@
+#include "common/busy.h"
+#include "common/net.h"
+#include "common/wait.h"
+
+#include <QCoreApplication>
+#include <QTcpServer>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <thread>
+
+// The window must keep painting while a call waits: a 10 ms timer keeps firing.
+TEST(Wait, TimersKeepFiringWhileWorkRunsOnAWorker)
+{
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(10);
+    runWithoutFreezing([] { std::this_thread::sleep_for(std::chrono::milliseconds(200)); });
+    EXPECT_GE(ticks, 5);
+}
+
+TEST(Wait, WorkerExceptionsReachTheCaller)
+{
+    EXPECT_THROW(runWithoutFreezing([] { throw std::runtime_error("x"); }), std::runtime_error);
+}
+
+TEST(Wait, SignalWaitEndsOnTimeout)
+{
+    EXPECT_FALSE(waitForSignal([](const std::function<void()>&) {}, 50));
+    EXPECT_TRUE(waitForSignal([](const std::function<void()>& done) { done(); }, 50));
+}
+
+TEST(TcpReachable, ListeningAndClosedPortsOnLoopback)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    const int port = server.serverPort();
+    EXPECT_TRUE(tcpReachable(QStringLiteral("http://127.0.0.1:%1").arg(port), 80, 3000));
+    EXPECT_TRUE(tcpReachable(QStringLiteral("127.0.0.1:%1").arg(port), 80, 3000));
+    server.close();
+    EXPECT_FALSE(tcpReachable(QStringLiteral("http://127.0.0.1:%1").arg(port), 80, 3000));
+    EXPECT_FALSE(tcpReachable(QString(), 80, 3000));
+}
+
+TEST(BusyGuard, DefersWorkUntilTheLastGuardEnds)
+{
+    int ran = 0;
+    {
+        BusyGuard outer;
+        {
+            BusyGuard inner;
+            BusyGuard::whenIdle([&] { ++ran; });
+        }
+        EXPECT_TRUE(BusyGuard::active());
+    }
+    EXPECT_EQ(ran, 0);  // runs after the handler unwinds
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, 1);
+    BusyGuard::whenIdle([&] { ++ran; });
+    EXPECT_EQ(ran, 2);
+}

@@ -1,0 +1,177 @@
+#include "settings/settings.h"
+
+#include "common/errors.h"
+#include "common/ini.h"
+#include "hub/hub_state.h"
+#include "support/temp_exe.h"
+
+#include <QFile>
+#include <unistd.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Loaded {
+    QString orderList, timerApi, homolog, keyApi, details, url;
+};
+
+QString fileValue(const TempExe& exe, const char* key)
+{
+    IniFile ini(exe.iniPath());
+    ini.load();
+    return ini.read("zoruconfig", key, "<ausente>");
+}
+
+void clearValues()
+{
+    ConfigOrderList.clear();
+    ConfigTimerApi.clear();
+    ConfigHomolog.clear();
+    ConfigKeyApi.clear();
+    ConfigDetails.clear();
+    ConfigUrl.clear();
+}
+
+}  // namespace
+
+TEST(SettingsStartup, CreatesTheFileWithTheMainWindowDefaults)
+{
+    TempExe exe;
+    clearValues();
+    ASSERT_TRUE(settings::loadAtStartup());
+    EXPECT_EQ(ConfigOrderList, "20");
+    EXPECT_EQ(ConfigTimerApi, "35");
+    EXPECT_EQ(ConfigHomolog, "1");
+    EXPECT_EQ(ConfigKeyApi, "");
+    EXPECT_EQ(ConfigDetails, "0");
+    EXPECT_EQ(ConfigUrl, settings::kUrlProducao);
+    const QByteArray text = exe.read("velcarion-zoru.ini");
+    EXPECT_EQ(text, QByteArray("[zoruconfig]\norderlist=20\ntimerapi=35\nhomolog=1\nkeyapi=\ndetails=0\nurl=") +
+                        settings::kUrlProducao + "\n");
+}
+
+TEST(SettingsStartup, RepairsEachKeyAndWritesTheRepairBack)
+{
+    struct Case {
+        const char* line;
+        const char* key;
+        const char* value;    // repaired value in force
+        const char* written;  // what the file holds afterwards
+    } cases[] = {
+        {"orderlist=0", "orderlist", "1", "1"},
+        {"orderlist=-5", "orderlist", "1", "1"},
+        {"orderlist=25", "orderlist", "20", "20"},
+        {"orderlist=7", "orderlist", "7", "7"},
+        {"orderlist=", "orderlist", "20", "20"},
+        {"orderlist=abc", "orderlist", "20", "20"},
+        {"", "orderlist", "20", "20"},
+        {"timerapi=10", "timerapi", "35", "35"},
+        {"timerapi=1200", "timerapi", "1200", "1200"},
+        {"timerapi=5000", "timerapi", "1800", "1800"},
+        {"timerapi=3x", "timerapi", "35", "35"},
+        {"homolog=yes", "homolog", "0", "0"},
+        {"homolog=1", "homolog", "1", "1"},
+        {"homolog=", "homolog", "0", "0"},
+        {"details=1", "details", "1", "1"},
+        {"details=2", "details", "0", "0"},
+        {"keyapi=K3y", "keyapi", "K3y", "K3y"},
+        {"url=https://hub.local/v2/orders/", "url", "https://hub.local/v2/orders/", "https://hub.local/v2/orders/"},
+    };
+    for (const Case& c : cases) {
+        TempExe exe;
+        clearValues();
+        exe.write("velcarion-zoru.ini", QByteArray("[ZoruConfig]\r\n") + c.line + "\r\n");
+        ASSERT_TRUE(settings::loadAtStartup()) << c.line;
+        const QString key = QString::fromLatin1(c.key);
+        const QString inForce = key == "orderlist" ? ConfigOrderList
+                                : key == "timerapi" ? ConfigTimerApi
+                                : key == "homolog"  ? ConfigHomolog
+                                : key == "details"  ? ConfigDetails
+                                : key == "keyapi"   ? ConfigKeyApi
+                                                    : ConfigUrl;
+        EXPECT_EQ(inForce, c.value) << c.line;
+        EXPECT_EQ(fileValue(exe, c.key), c.written) << c.line;
+    }
+}
+
+TEST(SettingsStartup, KeysInOtherLetterCaseAreTheSameKeys)
+{
+    TempExe exe;
+    clearValues();
+    exe.write("velcarion-zoru.ini", "; do suporte\n[ZORUCONFIG]\nOrderList=5\nTIMERAPI=60\nHomolog=0\nKEYAPI=abc\n"
+                                    "Details=1\nURL=https://h/v2/orders/\n[outra]\nx=1\n");
+    ASSERT_TRUE(settings::loadAtStartup());
+    EXPECT_EQ(ConfigOrderList, "5");
+    EXPECT_EQ(ConfigTimerApi, "60");
+    EXPECT_EQ(ConfigHomolog, "0");
+    EXPECT_EQ(ConfigKeyApi, "abc");
+    EXPECT_EQ(ConfigDetails, "1");
+    EXPECT_EQ(ConfigUrl, "https://h/v2/orders/");
+    const QByteArray text = exe.read("velcarion-zoru.ini");
+    EXPECT_TRUE(text.contains("; do suporte"));
+    EXPECT_TRUE(text.contains("[outra]"));
+    EXPECT_FALSE(text.toLower().contains("orderlist=5\norderlist")) << text.constData();
+}
+
+TEST(SettingsStartup, UnwritableFolderKeepsTheRepairedValues)
+{
+    TempExe exe;
+    clearValues();
+    exe.write("velcarion-zoru.ini", "[zoruconfig]\norderlist=99\n");
+    QFile::setPermissions(exe.dir(), QFile::ReadOwner | QFile::ExeOwner);
+    QFile::setPermissions(exe.iniPath(), QFile::ReadOwner);
+    const bool saved = settings::loadAtStartup();
+    QFile::setPermissions(exe.dir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (geteuid() != 0) {  // root writes anyway
+        EXPECT_FALSE(saved);
+    }
+    EXPECT_EQ(ConfigOrderList, "20");
+}
+
+TEST(SettingsDialogSave, RepairsWritesAllSixAndDerivesTheHubState)
+{
+    struct Case {
+        settings::DialogValues in;
+        settings::DialogValues out;
+        int modo;
+    } cases[] = {
+        {{"20", "35", 1, "k", 0, "https://a/v2/orders/"}, {"20", "35", 1, "k", 0, "https://a/v2/orders/"}, 0},
+        {{"0", "10", 0, "k2", 1, "u"}, {"1", "35", 0, "k2", 1, "u"}, 1},
+        {{"25", "5000", -1, "k;1=2", -1, "https://h/v2/orders/?a=1"}, {"20", "1800", 0, "k;1=2", 0, "https://h/v2/orders/?a=1"}, 1},
+        {{"5", "1200", 1, "", 1, ""}, {"5", "1200", 1, "", 1, ""}, 0},
+    };
+    for (auto& c : cases) {
+        TempExe exe;
+        settings::DialogValues v = c.in;
+        ASSERT_TRUE(settings::saveFromDialog(v));
+        EXPECT_EQ(v.fila, c.out.fila);
+        EXPECT_EQ(v.intervalo, c.out.intervalo);
+        EXPECT_EQ(v.homologIndex, c.out.homologIndex);
+        EXPECT_EQ(v.detailsIndex, c.out.detailsIndex);
+        EXPECT_EQ(fileValue(exe, "orderlist"), c.out.fila);
+        EXPECT_EQ(fileValue(exe, "timerapi"), c.out.intervalo);
+        EXPECT_EQ(fileValue(exe, "homolog"), QString::number(c.out.homologIndex));
+        EXPECT_EQ(fileValue(exe, "keyapi"), c.out.chave);
+        EXPECT_EQ(fileValue(exe, "details"), QString::number(c.out.detailsIndex));
+        EXPECT_EQ(fileValue(exe, "url"), c.out.url);
+        EXPECT_EQ(ModoProducao, c.modo);
+        EXPECT_EQ(LimiteFeed, c.out.fila);
+        // Homologation or production changes only the mode: same URL and key either way.
+        EXPECT_EQ(UrlProducao, c.out.url);
+        EXPECT_EQ(UrlHomologacao, c.out.url);
+        EXPECT_EQ(ChaveProducao, c.out.chave);
+        EXPECT_EQ(ChaveHomologacao, c.out.chave);
+    }
+}
+
+TEST(SettingsDialogSave, NotAWholeNumberAbandonsTheCloseAfterCreatingTheFile)
+{
+    TempExe exe;
+    settings::DialogValues v{"", "35", 1, "minha", 0, "https://a/v2/orders/"};
+    EXPECT_THROW(settings::saveFromDialog(v), ConversionError);
+    EXPECT_EQ(ConfigOrderList, "");  // the values already hold the controls' texts
+    EXPECT_EQ(ConfigKeyApi, "minha");
+    // The file was created with the dialog's defaults before the failure.
+    EXPECT_EQ(fileValue(exe, "keyapi"), settings::kChaveHomologacaoPadrao);
+    EXPECT_EQ(fileValue(exe, "url"), settings::kUrlHomologacao);
+}
