@@ -1,9 +1,62 @@
 #include "app/application.h"
 
+#include "app/qt_platform.h"
+#include "app/unt_ATENCAO.h"
+#include "app/unt_PRINCIPAL.h"
+#include "common/errors.h"
+#include "notify/unt_ALERTA.h"
+#include "settings/unt_CONFIG.h"
+
 #include <QApplication>
+#include <QLocale>
+
+namespace {
+
+// The default error report: an error that a handler does not catch ends that handler and is
+// shown in a message box; the program keeps running.
+class ZoruApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const ZoruError& e) {
+            platform().messageBox(e.text());
+        } catch (const std::exception& e) {
+            platform().messageBox(QString::fromUtf8(e.what()));
+        }
+        return false;
+    }
+};
+
+}  // namespace
 
 int runVelcarionZoru(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    return 0;
+    ZoruApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velcarion - Integração Zoru"));
+    // The program ends only when the main window is closed, not when the last window hides.
+    app.setQuitOnLastWindowClosed(false);
+    // Amounts, dates and times follow the workstation's regional settings; a machine without any
+    // (the C locale) gets the Brazilian ones the counter staff read.
+    if (QLocale::system().language() == QLocale::C)
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    QtPlatform qtPlatform;
+    setPlatform(&qtPlatform);
+
+    frmPRINCIPAL = new TfrmPRINCIPAL;
+    frm_Alerta = new Tfrm_Alerta;
+    frmConfiguracoes = new TfrmConfiguracoes;
+    frmATENCAO = new TfrmATENCAO;
+
+    frmPRINCIPAL->show();
+    const int rc = app.exec();
+
+    delete frmATENCAO;
+    delete frmConfiguracoes;
+    delete frm_Alerta;
+    delete frmPRINCIPAL;
+    setPlatform(nullptr);
+    return rc;
 }

@@ -1,5 +1,6 @@
 #include "common/text.h"
 
+#include <QDateTime>
 #include <cmath>
 
 QString moneyText(double value, const QLocale& locale)
@@ -59,4 +60,37 @@ QString ExtraiNumero(const QString& Texto)
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
             digits.append(c);
     return digits;
+}
+
+long long roundHalfEven(double value) { return static_cast<long long>(std::nearbyint(value)); }
+
+QString dateText(const QDate& date, const QLocale& locale)
+{
+    // Two-digit day and month and a four-digit year, in the locale's order and separator.
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1String("yyyy")))
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    if (!format.contains(QLatin1String("dd")))
+        format.replace(QLatin1Char('d'), QLatin1String("dd"));
+    if (!format.contains(QLatin1String("MM")))
+        format.replace(QLatin1Char('M'), QLatin1String("MM"));
+    return locale.toString(date, format);
+}
+
+QString timeText(const QTime& time, const QLocale& locale)
+{
+    // The long format would append the time zone; hours, minutes and seconds are what is shown.
+    const QString shortFormat = locale.timeFormat(QLocale::ShortFormat);
+    QChar sep = QLatin1Char(':');
+    for (const QChar c : shortFormat)
+        if (!c.isLetter()) {
+            sep = c;
+            break;
+        }
+    return time.toString(QStringLiteral("HH%1mm%1ss").arg(sep));
+}
+
+QString clockText(const QDateTime& when, const QLocale& locale)
+{
+    return dateText(when.date(), locale) + QLatin1Char(' ') + timeText(when.time(), locale);
 }

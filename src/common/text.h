@@ -17,3 +17,11 @@ QString latin1Safe(const QString& text);
 
 // The ASCII digits of a text, in order.
 QString ExtraiNumero(const QString& Texto);
+
+// Rounds to the nearest whole number, an exact half going to the even neighbour (400.5 -> 400).
+long long roundHalfEven(double value);
+
+// The clock text: the locale's short date, a blank and the long time (05/03/2024 14:30:00).
+QString dateText(const QDate& date, const QLocale& locale = QLocale());
+QString timeText(const QTime& time, const QLocale& locale = QLocale());
+QString clockText(const QDateTime& when, const QLocale& locale = QLocale());

@@ -1,0 +1,79 @@
+#include "app/qt_platform.h"
+
+#include "common/errors.h"
+#include "common/net.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QSoundEffect>
+
+namespace {
+constexpr int kConnectTimeoutMs = 5000;
+}
+
+QtPlatform::QtPlatform() = default;
+QtPlatform::~QtPlatform() = default;
+
+void QtPlatform::playSound(const QString& fileName)
+{
+    // Looked up in the current folder, as the file name has no directory.
+    const QFileInfo file(QDir::current(), fileName);
+    if (!file.exists())
+        return;
+    if (!m_sound)
+        m_sound = std::make_unique<QSoundEffect>();
+    m_sound->stop();
+    m_sound->setSource(QUrl::fromLocalFile(file.absoluteFilePath()));
+    m_sound->play();
+}
+
+bool QtPlatform::isConnected(const QString& address) { return tcpReachable(address, 80, kConnectTimeoutMs); }
+
+void QtPlatform::messageBox(const QString& text)
+{
+    QString shown = text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), shown, QMessageBox::Ok);
+    box.exec();
+}
+
+void QtPlatform::printLines(const QStringList& lines)
+{
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull())
+        throw PrintError(QStringLiteral("NENHUMA IMPRESSORA PADRÃO\r FOI ENCONTRADA NESTE\r COMPUTADOR!!!"));
+    QPrinter printer(info, QPrinter::HighResolution);
+    printer.setDocName(QStringLiteral("Pedido Zoru"));
+    QPainter painter;
+    if (!painter.begin(&printer))
+        throw PrintError(QStringLiteral("NÃO FOI POSSÍVEL IMPRIMIR\r NA IMPRESSORA %1!!!").arg(info.printerName()));
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setPointSize(10);
+    painter.setFont(font);
+    const int lineHeight = painter.fontMetrics().lineSpacing();
+    const QRect page = painter.viewport();
+    int y = lineHeight;
+    for (const QString& line : lines) {
+        if (y > page.height()) {
+            printer.newPage();
+            y = lineHeight;
+        }
+        painter.drawText(0, y, line);
+        y += lineHeight;
+    }
+    painter.end();
+}
+
+void QtPlatform::setBusy(bool busy)
+{
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}

@@ -1,0 +1,125 @@
+#include "app/unt_ATENCAO.h"
+
+#include "app/controls.h"
+#include "app/pictures.h"
+#include "common/platform.h"
+#include "common/text.h"
+
+#include <QLabel>
+#include <QShowEvent>
+
+TfrmATENCAO* frmATENCAO = nullptr;
+
+namespace {
+constexpr int kOrange = 6466815;
+constexpr int kRed = 255;
+constexpr int kYellow = 327679;
+constexpr int kTitleDesign = 3354604;
+}  // namespace
+
+TfrmATENCAO::TfrmATENCAO(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmATENCAO"));
+    setWindowTitle(QStringLiteral("Atenção!!!  Velcarion - ZoruHUB"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(596, 433);
+    setModal(true);
+    setAutoFillBackground(true);
+    setBackgroundColor(this, Qt::white);
+    setFont(designFont(QStringLiteral("Arial"), 21));
+
+    shape_Alerta = new Shape(Shape::Kind::Rectangle, this);
+    shape_Alerta->setGeometry(0, 0, 597, 433);
+    shape_Alerta->setFilled(false);
+    shape_Alerta->setPenColor(winColor(kRed));
+    shape_Alerta->setPenWidth(15);
+
+    img_AtencaoEsquerda = new QLabel(this);
+    img_AtencaoEsquerda->setGeometry(18, 17, 110, 100);
+    img_AtencaoEsquerda->setPixmap(warningPicture(QSize(110, 100)));
+    img_AtencaoDireita = new QLabel(this);
+    img_AtencaoDireita->setGeometry(471, 17, 110, 100);
+    img_AtencaoDireita->setPixmap(warningPicture(QSize(110, 100)));
+
+    lb_AtencaoTitulo = new QLabel(QStringLiteral("Atenção!!!"), this);
+    lb_AtencaoTitulo->setFont(designFont(QStringLiteral("Arial"), 53));
+    lb_AtencaoTitulo->move(176, 35);
+    setTextColor(lb_AtencaoTitulo, winColor(kTitleDesign));
+    lb_AtencaoTitulo->adjustSize();
+
+    lb_AtencaoMessagem = new QLabel(this);
+    lb_AtencaoMessagem->setFont(designFont(QStringLiteral("Arial"), 29));
+    setTextColor(lb_AtencaoMessagem, winColor(4802889));
+    lb_AtencaoMessagem->setAlignment(Qt::AlignCenter);
+    setMessage(QStringLiteral("Atenção!!!"));
+
+    Image3 = new QLabel(this);
+    Image3->setGeometry(230, 359, 136, 54);
+    Image3->setScaledContents(true);
+    Image3->setPixmap(okButtonPicture(QSize(136, 54)));
+
+    lb_AtencaoOk = new ClickLabel(QStringLiteral("Ok"), this);
+    lb_AtencaoOk->setFont(designFont(QStringLiteral("Arial"), 27));
+    setTextColor(lb_AtencaoOk, Qt::white);
+    lb_AtencaoOk->setCursor(Qt::PointingHandCursor);
+    lb_AtencaoOk->move(279, 370);
+    lb_AtencaoOk->adjustSize();
+    // The whole face of the button takes the click, not only the two letters.
+    auto* okArea = new ClickLabel(this);
+    okArea->setGeometry(Image3->geometry());
+    okArea->setCursor(Qt::PointingHandCursor);
+    okArea->raise();
+    lb_AtencaoOk->raise();
+    connect(lb_AtencaoOk, &ClickLabel::clicked, this, &TfrmATENCAO::lb_AtencaoOkClick);
+    connect(okArea, &ClickLabel::clicked, this, &TfrmATENCAO::lb_AtencaoOkClick);
+}
+
+void TfrmATENCAO::setMessage(const QString& message)
+{
+    m_message = message;
+    QString shown = message;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    lb_AtencaoMessagem->setText(shown);
+    lb_AtencaoMessagem->adjustSize();
+}
+
+void TfrmATENCAO::showMessage(const QString& message)
+{
+    setMessage(message);
+    exec();
+}
+
+void TfrmATENCAO::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!e->spontaneous())
+        FormShow();
+}
+
+void TfrmATENCAO::FormShow()
+{
+    lb_AtencaoMessagem->adjustSize();
+    const QSize outer = frameGeometry().size();
+    lb_AtencaoMessagem->move(static_cast<int>(roundHalfEven(outer.width() / 2.0 - lb_AtencaoMessagem->width() / 2.0)),
+                             static_cast<int>(roundHalfEven(outer.height() / 2.0 - lb_AtencaoMessagem->height() / 2.0)));
+    lb_AtencaoMessagem->setAlignment(Qt::AlignCenter);
+    platform().playSound(QStringLiteral("alert.wav"));
+}
+
+void TfrmATENCAO::lb_AtencaoOkClick() { close(); }
+
+void TfrmATENCAO::BlinkStep()
+{
+    const bool orange = textColor(lb_AtencaoTitulo) == winColor(kOrange);
+    setTextColor(lb_AtencaoTitulo, winColor(orange ? kRed : kOrange));
+    shape_Alerta->setPenColor(winColor(orange ? kRed : kYellow));
+}
+
+void showAttention(const QString& message)
+{
+    if (frmATENCAO)
+        frmATENCAO->showMessage(message);
+    else
+        platform().messageBox(message);
+}

@@ -1,0 +1,200 @@
+#include "app/unt_PRINCIPAL.h"
+
+#include "app/controls.h"
+#include "app/pictures.h"
+#include "app/unt_ATENCAO.h"
+#include "common/paths.h"
+#include "common/platform.h"
+#include "common/text.h"
+#include "notify/unt_ALERTA.h"
+#include "settings/settings.h"
+#include "settings/unt_CONFIG.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TfrmPRINCIPAL* frmPRINCIPAL = nullptr;
+
+TfrmPRINCIPAL::TfrmPRINCIPAL(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("frmPRINCIPAL"));
+    setWindowTitle(QStringLiteral("Velcarion - e-Commerce | Integração Zoru"));
+    setWindowIcon(trayIconPicture());
+    setFont(designFont(QStringLiteral("Segoe UI"), 12));
+    setMinimumSize(800, 600);
+    resize(784, 561);
+
+    auto* central = new QWidget(this);
+    auto* col = new QVBoxLayout(central);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(0);
+    buildTopBand();
+    col->addWidget(panel_TOP);
+    auto* middle = new QHBoxLayout;
+    middle->setSpacing(0);
+    cl_Pedidos = new ControlList(central);
+    cl_Pedidos->setObjectName(QStringLiteral("cl_Pedidos"));
+    cl_Pedidos->setFont(designFont(QStringLiteral("Verdana"), 12));
+    cl_Pedidos->setItemHeight(42);
+    cl_Pedidos->setSelectedOpacity(120);
+    cl_Pedidos->setEnabled(false);  // the first tick's tail enables it
+    middle->addWidget(cl_Pedidos, 1);
+    buildDetailsPanel();
+    middle->addWidget(panel_DETAILS);
+    col->addLayout(middle, 1);
+    buildFooter();
+    col->addWidget(panel_FOOTER);
+    setCentralWidget(central);
+
+    Timer = new QTimer(this);
+    Timer->setInterval(1000);
+    buildTray();
+
+    connect(Timer, &QTimer::timeout, this, &TfrmPRINCIPAL::TimerTimer);
+    connect(spBTNConfig, &QPushButton::clicked, this, &TfrmPRINCIPAL::spBTNConfigClick);
+    connect(rg_FILTRO, &RadioGroup::clicked, this, &TfrmPRINCIPAL::rg_FILTROClick);
+    // Only the operator's choice raises the change event, not a selection made by code.
+    connect(cb_Filtro, &QComboBox::activated, this, &TfrmPRINCIPAL::cb_FiltroChange);
+    connect(cl_Pedidos, &ControlList::itemClicked, this, &TfrmPRINCIPAL::cl_PedidosClick);
+    connect(cl_Pedidos, &ControlList::keyReleased, this, &TfrmPRINCIPAL::cl_PedidosKeyUp);
+    connect(SpBTN_Faturar, &QPushButton::clicked, this, &TfrmPRINCIPAL::SpBTN_FaturarClick);
+    connect(SpBTN_Imprimir, &QPushButton::clicked, this, &TfrmPRINCIPAL::SpBTN_ImprimirClick);
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->geometry().center() - rect().center());
+
+    FormCreate();
+    Timer->start();
+}
+
+TfrmPRINCIPAL::~TfrmPRINCIPAL()
+{
+    if (frmPRINCIPAL == this)
+        frmPRINCIPAL = nullptr;
+}
+
+void TfrmPRINCIPAL::buildTray()
+{
+    PopupMenu = new QMenu(this);
+    Exibir = PopupMenu->addAction(QStringLiteral("Exibir"));
+    Sair = PopupMenu->addAction(QStringLiteral("Sair"));
+    TrayIcon = new QSystemTrayIcon(trayIconPicture(), this);
+    TrayIcon->setToolTip(QStringLiteral("Velcarion - Integração Zoru"));
+    TrayIcon->setContextMenu(PopupMenu);
+    connect(PopupMenu, &QMenu::aboutToShow, this, &TfrmPRINCIPAL::PopupMenuPopup);
+    connect(Exibir, &QAction::triggered, this, &TfrmPRINCIPAL::ExibirClick);
+    connect(Sair, &QAction::triggered, this, &TfrmPRINCIPAL::SairClick);
+    connect(TrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger)
+            TrayIconClick();
+    });
+    TrayIcon->show();
+}
+
+void TfrmPRINCIPAL::FormCreate()
+{
+    if (!settings::loadAtStartup()) {
+        // The attention dialog does not exist yet: tell the operator once start-up has finished.
+        const QString path = settingsFilePath();
+        QTimer::singleShot(0, [path] {
+            showAttention(QStringLiteral("NÃO FOI POSSÍVEL GRAVAR O ARQUIVO\r DE CONFIGURAÇÕES:\r%1\rO PROGRAMA SEGUE COM OS\r VALORES CORRIGIDOS!!!")
+                              .arg(path));
+        });
+    }
+    lb_DataHora->setText(clockText(QDateTime::currentDateTime()));
+    lb_DataHora->adjustSize();
+    ContadorSegundos = 0;
+}
+
+void TfrmPRINCIPAL::showEvent(QShowEvent* e)
+{
+    QMainWindow::showEvent(e);
+    // Let the window paint before the connectivity test runs.
+    QTimer::singleShot(0, this, &TfrmPRINCIPAL::FormShow);
+}
+
+void TfrmPRINCIPAL::FormShow()
+{
+    if (!isVisible())
+        return;
+    if (isInternetOk()) {
+        if (frmConfiguracoes)
+            frmConfiguracoes->fillFromSettings();
+        settings::deriveHubState();
+        if (frm_Alerta && frm_Alerta->isVisible())
+            frm_Alerta->hide();
+    } else {
+        showAttention(QStringLiteral("É NECESSÁRIO TER UMA\r CONEXÃO COM A INTERNET ATIVA\r E SEM BLOQUEIOS.\rREINICIE O APLICATIVO \rQUANDO ESTIVER CONECTADO!!!"));
+    }
+}
+
+bool TfrmPRINCIPAL::isInternetOk() { return platform().isConnected(ConfigConexao); }
+
+void TfrmPRINCIPAL::changeEvent(QEvent* e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized))
+        QTimer::singleShot(0, this, &TfrmPRINCIPAL::ApplicationMinimize);
+}
+
+void TfrmPRINCIPAL::ApplicationMinimize()
+{
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (frm_Alerta)
+        setStayOnTop(frm_Alerta, true);
+    rg_FILTRO->setItemIndex(0);
+    cb_Filtro->clear();
+    cb_Filtro->addItems({QStringLiteral("Pendentes"), QStringLiteral("Todos"), QStringLiteral("Pagamento aprovado"),
+                         QStringLiteral("Em criação"), QStringLiteral("Criado"),
+                         QStringLiteral("Aguardando confirmação"), QStringLiteral("Em preparação")});
+    cb_Filtro->setCurrentIndex(0);
+    hide();
+}
+
+void TfrmPRINCIPAL::TrayIconClick()
+{
+    if (isVisible())
+        return;
+    show();
+    raise();
+    activateWindow();
+}
+
+void TfrmPRINCIPAL::PopupMenuPopup()
+{
+    Exibir->setText(isVisible() ? QStringLiteral("Minimizar") : QStringLiteral("Mostrar"));
+}
+
+void TfrmPRINCIPAL::ExibirClick()
+{
+    if (isVisible()) {
+        setStayOnTop(this, false);
+        hide();
+    } else {
+        show();
+    }
+}
+
+void TfrmPRINCIPAL::SairClick() { close(); }
+
+void TfrmPRINCIPAL::closeEvent(QCloseEvent* e)
+{
+    // Closing the main window ends the program, whatever other window is still shown.
+    QMainWindow::closeEvent(e);
+    TrayIcon->hide();
+    QCoreApplication::quit();
+}
+
+void TfrmPRINCIPAL::resizeEvent(QResizeEvent* e)
+{
+    QMainWindow::resizeEvent(e);
+    FormResize();
+}

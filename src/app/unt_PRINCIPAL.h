@@ -1,0 +1,118 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QSystemTrayIcon>
+
+class ClickLabel;
+class ControlList;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QMenu;
+class QAction;
+class QPushButton;
+class QTimer;
+class RadioGroup;
+class Shape;
+
+// The main window: the order list, the details panel, the filters and the two footer buttons,
+// with the polling timer, the tray icon and its menu. Its event handlers live in the folders of
+// their concern (orders/, ui/, pos/, settings/); this class only holds them together.
+class TfrmPRINCIPAL : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfrmPRINCIPAL(QWidget* parent = nullptr);
+    ~TfrmPRINCIPAL() override;
+
+    // ---- Top band
+    QWidget* panel_TOP;
+    Shape* rec_TituloPedidos;
+    QLabel* img_LOGO;
+    QLabel* lb_SubLOGO;
+    QLabel* lb_Titulo_NumeroPedido;
+    QLabel* lb_Titulo_DataHora;
+    QLabel* lb_Titulo_Status;
+    QPushButton* spBTNConfig;
+    QWidget* panel_TOP_RIGHT;
+    Shape* circle_StatusApi;
+    QLabel* lb_UltimaAtualizacao;
+    QLabel* lb_PEDIDO;
+    QLabel* lb_DataHora;
+    QLabel* lb_Pendentes;
+
+    // ---- Order list and details panel
+    ControlList* cl_Pedidos;
+    QWidget* panel_DETAILS;
+    QLabel* lb_PedidoRealizadoEM;
+    QLabel* lb_Nome;
+    QLabel* lb_Endereco;
+    QLabel* lb_CidadeUFCep;
+    QFrame* line_Titulo;
+    ControlList* cl_Itens;
+    QFrame* line_Pedidos_Footer;
+    QLabel* lb_ValorPedido;
+    QLabel* lb_TaxaEntrega;
+    QLabel* lb_TaxaAdicional;
+    QLabel* lb_Desconto;
+    QLabel* lb_Troco;
+    QLabel* lb_TOTAL;
+
+    // ---- Footer
+    QWidget* panel_FOOTER;
+    RadioGroup* rg_FILTRO;
+    QLabel* lb_TituloCBFiltro;
+    QComboBox* cb_Filtro;
+    QWidget* panel_FOOTER_RIGHT;
+    QWidget* panel_ImprimirPedido;
+    QPushButton* SpBTN_Imprimir;
+    QWidget* panel_FaturarPedido;
+    QPushButton* SpBTN_Faturar;
+
+    // ---- Non-visual
+    QTimer* Timer;
+    QSystemTrayIcon* TrayIcon;
+    QMenu* PopupMenu;
+    QAction* Exibir;
+    QAction* Sair;
+
+    // ---- State of the polling cycle
+    int ContadorSegundos = 0;
+    QString RetornoFeed;
+
+    // True when a connection to the configured web address can be made now.
+    bool isInternetOk();
+    // Rebuilds the order list from the hub's feed; raises when the feed cannot be read into it.
+    void ListaPedidos();
+
+public slots:
+    void FormCreate();
+    void FormShow();
+    void ApplicationMinimize();
+    void TrayIconClick();
+    void PopupMenuPopup();
+    void ExibirClick();
+    void SairClick();
+    void FormResize();
+    void TimerTimer();
+    void spBTNConfigClick();
+    void rg_FILTROClick();
+    void cb_FiltroChange();
+    void cl_PedidosClick();
+    void cl_PedidosKeyUp(int key);
+    void SpBTN_FaturarClick();
+    void SpBTN_ImprimirClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void buildTopBand();
+    void buildDetailsPanel();
+    void buildFooter();
+    void buildTray();
+};
+
+extern TfrmPRINCIPAL* frmPRINCIPAL;

@@ -1,0 +1,117 @@
+#include "notify/unt_ALERTA.h"
+
+#include "app/controls.h"
+#include "app/pictures.h"
+#include "app/unt_PRINCIPAL.h"
+#include "common/platform.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QShowEvent>
+
+Tfrm_Alerta* frm_Alerta = nullptr;
+
+namespace {
+constexpr int kBlue = 14191360;
+constexpr int kPurple = 16728223;
+constexpr int kGreen = 7003136;
+const QString kArial = QStringLiteral("Arial");
+}  // namespace
+
+Tfrm_Alerta::Tfrm_Alerta(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("frm_Alerta"));
+    setWindowTitle(QStringLiteral("frm_Alerta"));
+    setFixedSize(320, 118);
+    setFont(designFont(QStringLiteral("Segoe UI"), 12));
+    setBackgroundColor(this, Qt::white);
+    setCursor(Qt::PointingHandCursor);
+
+    shape_Titulo = new Shape(Shape::Kind::RoundRect, this);
+    shape_Titulo->setGeometry(7, 3, 310, 32);
+    shape_Titulo->setBrushColor(Qt::white);
+
+    // The labels span the full width and stack from the top; the last one lies below the
+    // visible area, as designed.
+    img_Logo_ZORU = new ClickLabel(this);
+    img_Logo_ZORU->setGeometry(10, 5, 310, 28);
+    img_Logo_ZORU->setPixmap(hubLogoPicture(QSize(120, 28)));
+    int top = 33;
+    auto centred = [&](const QString& text, int height, const QFont& font, const QColor& color) {
+        auto* l = new ClickLabel(text, this);
+        l->setGeometry(0, top, 320, height);
+        top += height;
+        l->setFont(font);
+        l->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+        setTextColor(l, color);
+        connect(l, &ClickLabel::clicked, this, &Tfrm_Alerta::FormClick);
+        return l;
+    };
+    lb_Espaco = centred(QString(), 24, designFont(kArial, 21, true), Qt::black);
+    lb_NovosPedidosFila = centred(QStringLiteral("Novos Pedidos na fila: 0"), 24, designFont(kArial, 21, true),
+                                  winColor(kBlue));
+    lb_desc1_POPUP = centred(QString(), 16, designFont(kArial, 13, false, true), Qt::black);
+    lb_Desc3_POPUP = centred(QStringLiteral("(clique aqui para visualizar)"), 17, designFont(kArial, 15, true, true),
+                             winColor(5131854));
+    lb_Desc2_POPUP = centred(QString(), 16, designFont(kArial, 13, false, true), Qt::black);
+
+    lb_Titulo_TORVASYSTEM = new ClickLabel(QStringLiteral("TORVA SYSTEM"), this);
+    lb_Titulo_TORVASYSTEM->setGeometry(139, 7, 173, 24);
+    lb_Titulo_TORVASYSTEM->setFont(designFont(kArial, 21, true, true));
+    setTextColor(lb_Titulo_TORVASYSTEM, winColor(7237230));
+    connect(lb_Titulo_TORVASYSTEM, &ClickLabel::clicked, this, &Tfrm_Alerta::FormClick);
+    // A single click on the logo does nothing; a double click does.
+    connect(img_Logo_ZORU, &ClickLabel::doubleClicked, this, &Tfrm_Alerta::FormClick);
+    shape_Titulo->lower();
+}
+
+void Tfrm_Alerta::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (!e->spontaneous())
+        FormShow();
+}
+
+void Tfrm_Alerta::FormShow()
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect s = screen->geometry();
+        move(s.x() + s.width() - width() - 3, s.y() + s.height() - 165);
+    }
+    PlaySoundFile(QStringLiteral("zoru2.wav"));
+}
+
+void Tfrm_Alerta::PlaySoundFile(const QString& FileName) { platform().playSound(FileName); }
+
+void Tfrm_Alerta::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+        FormClick();
+}
+
+void Tfrm_Alerta::FormClick()
+{
+    if (frmPRINCIPAL)
+        setStayOnTop(frmPRINCIPAL, false);
+    setStayOnTop(this, false);
+    if (frmPRINCIPAL) {
+        frmPRINCIPAL->show();
+        frmPRINCIPAL->raise();
+        frmPRINCIPAL->activateWindow();
+    }
+    hide();
+}
+
+void Tfrm_Alerta::LabelBlinkStep()
+{
+    const bool blue = textColor(lb_NovosPedidosFila) == winColor(kBlue);
+    setTextColor(lb_NovosPedidosFila, winColor(blue ? kPurple : kBlue));
+}
+
+void Tfrm_Alerta::BackgroundBlinkStep()
+{
+    const bool white = backgroundColor(this) == QColor(Qt::white);
+    setBackgroundColor(this, white ? winColor(kGreen) : QColor(Qt::white));
+}

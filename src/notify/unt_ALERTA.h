@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+
+class ClickLabel;
+class QLabel;
+class Shape;
+
+// The new-order alert: a small borderless window at the lower right of the screen, with a sound
+// and a blinking count, shown while the main window sits in the tray. A click brings the main
+// window back.
+class Tfrm_Alerta : public QWidget {
+    Q_OBJECT
+public:
+    explicit Tfrm_Alerta(QWidget* parent = nullptr);
+
+    Shape* shape_Titulo;
+    ClickLabel* img_Logo_ZORU;
+    ClickLabel* lb_Titulo_TORVASYSTEM;
+    ClickLabel* lb_Espaco;
+    ClickLabel* lb_NovosPedidosFila;
+    ClickLabel* lb_desc1_POPUP;
+    ClickLabel* lb_Desc3_POPUP;
+    ClickLabel* lb_Desc2_POPUP;
+
+    // Plays the file asynchronously when it exists; otherwise nothing.
+    void PlaySoundFile(const QString& FileName);
+    // Once a second: the count alternates blue and purple, the background white and green.
+    void LabelBlinkStep();
+    void BackgroundBlinkStep();
+
+public slots:
+    void FormShow();
+    void FormClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+};
+
+extern Tfrm_Alerta* frm_Alerta;

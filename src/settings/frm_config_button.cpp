@@ -1,0 +1,19 @@
+// The main window's settings button.
+#include "app/controls.h"
+#include "app/unt_PRINCIPAL.h"
+#include "settings/unt_CONFIG.h"
+
+#include <QTimer>
+
+
+void TfrmPRINCIPAL::spBTNConfigClick()
+{
+    // No refresh reads the settings while they change.
+    if (Timer->isActive())
+        Timer->stop();
+    setStayOnTop(this, false);
+    if (frmConfiguracoes) {
+        setStayOnTop(frmConfiguracoes, true);
+        frmConfiguracoes->exec();
+    }
+}

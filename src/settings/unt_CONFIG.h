@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QDialog>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class SpinEdit;
+
+// The settings dialog: edits the six settings; closing it saves and applies them.
+class TfrmConfiguracoes : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmConfiguracoes(QWidget* parent = nullptr);
+
+    // Settings values into the controls.
+    void fillFromSettings();
+
+    QLabel* img_LOGO;
+    QLabel* lb_SubLOGO;
+    QLabel* Label1;
+    SpinEdit* spEDT_Fila;
+    SpinEdit* spEDT_Intervalo;
+    QComboBox* cbHomologacao;
+    QComboBox* cbExibeDetalhesPedidos;
+    QLineEdit* edtChaveAPI;
+    QLineEdit* edtURLApi;
+
+public slots:
+    // Validates, stores and applies the values; throws ConversionError (the close is abandoned)
+    // when a count field is not a whole number.
+    void FormClose();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void reject() override;
+};
+
+extern TfrmConfiguracoes* frmConfiguracoes;
