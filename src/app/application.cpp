@@ -45,18 +45,30 @@ int runVelcarionZoru(int argc, char** argv)
     QtPlatform qtPlatform;
     setPlatform(&qtPlatform);
 
+    createWindows();
+    frmPRINCIPAL->show();
+    const int rc = app.exec();
+    destroyWindows();
+    setPlatform(nullptr);
+    return rc;
+}
+
+void createWindows()
+{
     frmPRINCIPAL = new TfrmPRINCIPAL;
     frm_Alerta = new Tfrm_Alerta;
     frmConfiguracoes = new TfrmConfiguracoes;
     frmATENCAO = new TfrmATENCAO;
+}
 
-    frmPRINCIPAL->show();
-    const int rc = app.exec();
-
+void destroyWindows()
+{
     delete frmATENCAO;
+    frmATENCAO = nullptr;
     delete frmConfiguracoes;
+    frmConfiguracoes = nullptr;
     delete frm_Alerta;
+    frm_Alerta = nullptr;
     delete frmPRINCIPAL;
-    setPlatform(nullptr);
-    return rc;
+    frmPRINCIPAL = nullptr;
 }

@@ -148,7 +148,7 @@ void TfrmConfiguracoes::closeEvent(QCloseEvent* e)
 {
     try {
         FormClose();
-        QDialog::closeEvent(e);
+        e->accept();  // hiding ends a modal run
     } catch (const ZoruError& err) {
         // The close is abandoned: the dialog stays open and the operator is told why.
         e->ignore();

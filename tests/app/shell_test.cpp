@@ -1,0 +1,215 @@
+#include "app/controls.h"
+#include "app/unt_ATENCAO.h"
+#include "app/unt_PRINCIPAL.h"
+#include "hub/hub_state.h"
+#include "notify/unt_ALERTA.h"
+#include "settings/settings.h"
+#include "settings/unt_CONFIG.h"
+#include "support/app_fixture.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+
+namespace {
+
+QStringList entries(const QComboBox* cb)
+{
+    QStringList out;
+    for (int i = 0; i < cb->count(); ++i)
+        out << cb->itemText(i);
+    return out;
+}
+
+const QStringList kStartEntries{"Pendentes", "Todos", "Pagamento aprovado", "Em criação", "Criado",
+                                "Aguardando confirmação", "Em preparação"};
+
+}  // namespace
+
+using ShellTest = AppFixture;
+
+TEST_F(ShellTest, StartsInAnEmptyFolderWithTheDefaultSettingsFile)
+{
+    create();
+    EXPECT_TRUE(QFile::exists(exe->iniPath()));
+    EXPECT_EQ(ConfigOrderList, "20");
+    EXPECT_EQ(ConfigTimerApi, "35");
+    EXPECT_EQ(ConfigHomolog, "1");
+    EXPECT_EQ(ConfigUrl, settings::kUrlProducao);
+    EXPECT_TRUE(frmPRINCIPAL->Timer->isActive());
+    EXPECT_FALSE(frmPRINCIPAL->cl_Pedidos->isEnabled());
+    EXPECT_EQ(frmPRINCIPAL->ContadorSegundos, 0);
+    EXPECT_EQ(entries(frmPRINCIPAL->cb_Filtro), kStartEntries);
+    EXPECT_EQ(frmPRINCIPAL->windowTitle(), "Velcarion - e-Commerce | Integração Zoru");
+}
+
+TEST_F(ShellTest, ShowingWithAConnectionDerivesTheHubStateAndHidesThePopup)
+{
+    exe->write("velcarion-zoru.ini", "[zoruconfig]\nkeyapi=segredo\nurl=https://hub.test/v2/orders/\nhomolog=0\n"
+                                     "conexao=http://127.0.0.1:9\n");
+    create();
+    frm_Alerta->show();
+    frmPRINCIPAL->show();
+    frmPRINCIPAL->FormShow();
+    EXPECT_EQ(rec.lastConnectivityAddress, "http://127.0.0.1:9");
+    EXPECT_EQ(UrlProducao, "https://hub.test/v2/orders/");
+    EXPECT_EQ(ChaveHomologacao, "segredo");
+    EXPECT_EQ(ModoProducao, 1);
+    EXPECT_FALSE(frm_Alerta->isVisible());
+    EXPECT_EQ(frmConfiguracoes->edtChaveAPI->text(), "segredo");
+    EXPECT_EQ(frmConfiguracoes->edtChaveAPI->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(closer->attentionMessages.isEmpty());
+}
+
+TEST_F(ShellTest, ShowingWithoutAConnectionTellsTheOperatorAndChangesNothing)
+{
+    rec.connected = false;
+    create();
+    UrlProducao.clear();
+    frm_Alerta->show();
+    frmPRINCIPAL->show();
+    frmPRINCIPAL->FormShow();
+    ASSERT_EQ(closer->attentionMessages.size(), 1);
+    EXPECT_EQ(closer->attentionMessages[0],
+              QStringLiteral("É NECESSÁRIO TER UMA\r CONEXÃO COM A INTERNET ATIVA\r E SEM BLOQUEIOS.\rREINICIE O APLICATIVO "
+              "\rQUANDO ESTIVER CONECTADO!!!"));
+    EXPECT_TRUE(rec.sounds.contains("alert.wav"));
+    EXPECT_TRUE(frm_Alerta->isVisible());
+    EXPECT_EQ(UrlProducao, "");
+    // The dialog keeps its built-in values.
+    EXPECT_EQ(frmConfiguracoes->spEDT_Fila->text(), "20");
+    EXPECT_EQ(frmConfiguracoes->cbHomologacao->currentText(), "Sim");
+    EXPECT_EQ(frmConfiguracoes->edtURLApi->text(), settings::kUrlHomologacao);
+}
+
+TEST_F(ShellTest, MinimizeResetsTheFiltersAndHidesButTheTrayMenuDoesNot)
+{
+    create();
+    frmPRINCIPAL->show();
+    frmPRINCIPAL->rg_FILTRO->setItemIndex(2);
+    frmPRINCIPAL->cb_Filtro->clear();
+    frmPRINCIPAL->cb_Filtro->addItems({"Entregue", "Cancelado", "Devolvido"});
+    frmPRINCIPAL->cb_Filtro->setCurrentIndex(1);
+
+    frmPRINCIPAL->ExibirClick();  // the tray menu hides without resetting
+    EXPECT_FALSE(frmPRINCIPAL->isVisible());
+    EXPECT_EQ(frmPRINCIPAL->rg_FILTRO->itemIndex(), 2);
+    EXPECT_EQ(frmPRINCIPAL->cb_Filtro->currentText(), "Cancelado");
+    frmPRINCIPAL->ExibirClick();
+    EXPECT_TRUE(frmPRINCIPAL->isVisible());
+
+    frmPRINCIPAL->showMinimized();
+    QTRY_VERIFY(!frmPRINCIPAL->isVisible());
+    EXPECT_EQ(frmPRINCIPAL->rg_FILTRO->itemIndex(), 0);
+    EXPECT_EQ(entries(frmPRINCIPAL->cb_Filtro), kStartEntries);
+    EXPECT_EQ(frmPRINCIPAL->cb_Filtro->currentText(), "Pendentes");
+    EXPECT_FALSE(frmPRINCIPAL->windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(frm_Alerta->windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+TEST_F(ShellTest, TrayIconAndMenuFollowTheWindowsVisibility)
+{
+    create();
+    frmPRINCIPAL->show();
+    frmPRINCIPAL->PopupMenuPopup();
+    EXPECT_EQ(frmPRINCIPAL->Exibir->text(), "Minimizar");
+    frmPRINCIPAL->TrayIconClick();  // visible: nothing changes
+    EXPECT_TRUE(frmPRINCIPAL->isVisible());
+    frmPRINCIPAL->hide();
+    frmPRINCIPAL->PopupMenuPopup();
+    EXPECT_EQ(frmPRINCIPAL->Exibir->text(), "Mostrar");
+    frmPRINCIPAL->TrayIconClick();
+    EXPECT_TRUE(frmPRINCIPAL->isVisible());
+    EXPECT_TRUE(frmPRINCIPAL->TrayIcon->isVisible());
+}
+
+TEST_F(ShellTest, AttentionDialogCentresAFourLineMessage)
+{
+    create();
+    frmATENCAO->setMessage("PRIMEIRA LINHA\rSEGUNDA\r\nTERCEIRA LINHA MAIS LONGA\rQUARTA");
+    frmATENCAO->show();
+    QLabel* l = frmATENCAO->lb_AtencaoMessagem;
+    EXPECT_EQ(l->text().count('\n'), 3);
+    const QSize outer = frmATENCAO->frameGeometry().size();
+    EXPECT_NEAR(l->x() + l->width() / 2.0, outer.width() / 2.0, 1.0);
+    EXPECT_NEAR(l->y() + l->height() / 2.0, outer.height() / 2.0, 1.0);
+    EXPECT_TRUE(l->alignment() & Qt::AlignHCenter);
+    EXPECT_EQ(rec.sounds, QStringList{"alert.wav"});
+    frmATENCAO->hide();
+}
+
+TEST_F(ShellTest, AttentionAndPopupBlinkStepsAlternateColours)
+{
+    create();
+    struct Step {
+        int title, frame, count, background;
+    } steps[] = {
+        {6466815, 327679, 16728223, 7003136},
+        {255, 255, 14191360, 16777215},
+        {6466815, 327679, 16728223, 7003136},
+    };
+    for (const Step& s : steps) {
+        frmATENCAO->BlinkStep();
+        frm_Alerta->LabelBlinkStep();
+        frm_Alerta->BackgroundBlinkStep();
+        EXPECT_EQ(winColorValue(textColor(frmATENCAO->lb_AtencaoTitulo)), s.title);
+        EXPECT_EQ(winColorValue(frmATENCAO->shape_Alerta->penColor()), s.frame);
+        EXPECT_EQ(winColorValue(textColor(frm_Alerta->lb_NovosPedidosFila)), s.count);
+        EXPECT_EQ(winColorValue(backgroundColor(frm_Alerta)), s.background);
+    }
+}
+
+TEST_F(ShellTest, SettingsDialogCloseWritesAllSixKeysAndRestartsTheTimer)
+{
+    create();
+    frmPRINCIPAL->show();
+    frmPRINCIPAL->Timer->stop();
+    TfrmConfiguracoes* dlg = frmConfiguracoes;
+    dlg->show();
+    dlg->spEDT_Fila->setText("30");  // beyond the field's own limit: repaired on close
+    dlg->cbHomologacao->setCurrentText("talvez");
+    dlg->edtChaveAPI->clear();
+    QTest::keyClicks(dlg->edtChaveAPI, "NovaChave123");
+    dlg->edtURLApi->setText("https://hub.test/v2/orders/");
+    dlg->close();
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(dlg->spEDT_Fila->text(), "20");
+    EXPECT_EQ(dlg->cbHomologacao->currentText(), "Não");
+    const QByteArray text = exe->read("velcarion-zoru.ini");
+    for (const char* line : {"orderlist=20", "timerapi=35", "homolog=0", "keyapi=NovaChave123", "details=0",
+                             "url=https://hub.test/v2/orders/"})
+        EXPECT_TRUE(text.contains(line)) << line << "\n" << text.constData();
+    EXPECT_TRUE(frmPRINCIPAL->Timer->isActive());
+    EXPECT_EQ(ModoProducao, 1);
+    EXPECT_EQ(ChaveProducao, "NovaChave123");
+}
+
+TEST_F(ShellTest, SettingsDialogWithAnEmptyCountStaysOpenAndPollingStaysStopped)
+{
+    create();
+    frmPRINCIPAL->Timer->stop();
+    frmConfiguracoes->show();
+    frmConfiguracoes->spEDT_Intervalo->setText("");
+    frmConfiguracoes->close();
+    EXPECT_TRUE(frmConfiguracoes->isVisible());
+    EXPECT_EQ(rec.messageBoxes.size(), 1);
+    EXPECT_FALSE(frmPRINCIPAL->Timer->isActive());
+    frmConfiguracoes->spEDT_Intervalo->setText("60");
+    frmConfiguracoes->close();
+    EXPECT_FALSE(frmConfiguracoes->isVisible());
+    EXPECT_TRUE(frmPRINCIPAL->Timer->isActive());
+}
+
+TEST_F(ShellTest, SettingsButtonPausesPollingWhileTheDialogIsOpen)
+{
+    create();
+    bool wasStopped = false;
+    QTimer::singleShot(0, [&] { wasStopped = !frmPRINCIPAL->Timer->isActive(); });
+    frmPRINCIPAL->spBTNConfigClick();  // the closer closes the dialog, which saves
+    EXPECT_TRUE(wasStopped);
+    EXPECT_GE(closer->modalsClosed, 1);
+    EXPECT_TRUE(frmPRINCIPAL->Timer->isActive());
+}

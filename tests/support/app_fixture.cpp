@@ -1,0 +1,50 @@
+#include "support/app_fixture.h"
+
+#include "app/application.h"
+#include "app/unt_ATENCAO.h"
+#include "common/errors.h"
+
+#include <QApplication>
+#include <QWidget>
+
+void RecordingPlatform::printLines(const QStringList& lines)
+{
+    if (failPrint)
+        throw PrintError(QStringLiteral("NENHUMA IMPRESSORA PADRÃO\r FOI ENCONTRADA NESTE\r COMPUTADOR!!!"));
+    prints << lines;
+}
+
+ModalCloser::ModalCloser()
+{
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            if (modal == frmATENCAO)
+                attentionMessages << frmATENCAO->message();
+            ++modalsClosed;
+            modal->close();
+        }
+    });
+    m_timer.start(5);
+}
+
+void AppFixture::SetUp()
+{
+    exe = std::make_unique<TempExe>();
+    previous = setPlatform(&rec);
+    closer = std::make_unique<ModalCloser>();
+}
+
+void AppFixture::create()
+{
+    createWindows();
+    created = true;
+}
+
+void AppFixture::TearDown()
+{
+    if (created)
+        destroyWindows();
+    closer.reset();
+    setPlatform(previous);
+    exe.reset();
+}

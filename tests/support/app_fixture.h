@@ -1,0 +1,58 @@
+#pragma once
+
+#include "common/platform.h"
+#include "support/temp_exe.h"
+
+#include <QStringList>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+
+// Records what the program asks of the platform where a real part cannot be checked from a test
+// (message boxes would block; sounds are recorded, not heard). Connectivity answers as told.
+class RecordingPlatform : public Platform {
+public:
+    QStringList sounds;
+    QStringList messageBoxes;
+    QList<QStringList> prints;
+    bool connected = true;
+    QString lastConnectivityAddress;
+    bool failPrint = false;
+
+    void playSound(const QString& fileName) override { sounds << fileName; }
+    bool isConnected(const QString& address) override
+    {
+        lastConnectivityAddress = address;
+        return connected;
+    }
+    void messageBox(const QString& text) override { messageBoxes << text; }
+    void printLines(const QStringList& lines) override;
+    void setBusy(bool) override {}
+};
+
+// Closes every modal dialog as soon as it shows, recording the attention dialog's messages, so a
+// handler that shows one runs to its end inside a test.
+class ModalCloser {
+public:
+    ModalCloser();
+    QStringList attentionMessages;
+    int modalsClosed = 0;
+
+private:
+    QTimer m_timer;
+};
+
+// The whole set of windows, created in the start-up order in a temporary executable folder, with
+// the recording platform installed. The settings file may be written before calling create().
+class AppFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    void create();
+
+    std::unique_ptr<TempExe> exe;
+    RecordingPlatform rec;
+    std::unique_ptr<ModalCloser> closer;
+    Platform* previous = nullptr;
+    bool created = false;
+};
