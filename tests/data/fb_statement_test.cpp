@@ -226,45 +226,31 @@ TEST_F(FbStatementTest, FailingStatementInsideTransactionThenRollback)
     EXPECT_EQ(countPedidos(*conn, id), 1);
 }
 
-struct Latin1Case {
-    const char* name;
-    QString (*database)();
-};
-
-class FbLatin1Test : public FbStatementTest, public ::testing::WithParamInterface<Latin1Case> {
-protected:
-    void SetUp() override
-    {
-        ZORU_REQUIRE_FIREBIRD();
-        open(GetParam().database());
-    }
-};
-
-TEST_P(FbLatin1Test, TextsAreStoredAsLatin1Bytes)
+// Old suite databases have text columns of character set NONE; both kinds must get single bytes.
+TEST_F(FbStatementTest, TextsAreStoredAsLatin1Bytes)
 {
-    const QString id = fbtest::uniqueMarker();
-    q->prepare(QString::fromLatin1(kInsertPedido));
-    bindPedido(*q, id);
-    q->setText(QStringLiteral("CLIENTE"), QStringLiteral("Conceição €"));
-    q->setBlobText(QStringLiteral("JSON"), QStringLiteral("{\"c\":\"ação\"}"));
-    q->execute();
+    for (const QString& db : {fbtest::database(), fbtest::databaseNone()}) {
+        SCOPED_TRACE(qPrintable(db));
+        open(db);
+        const QString id = fbtest::uniqueMarker();
+        q->prepare(QString::fromLatin1(kInsertPedido));
+        bindPedido(*q, id);
+        q->setText(QStringLiteral("CLIENTE"), QStringLiteral("Conceição €"));
+        q->setBlobText(QStringLiteral("JSON"), QStringLiteral("{\"c\":\"ação\"}"));
+        q->execute();
 
-    q->prepare(
-        QStringLiteral("SELECT CLIENTE, JSON, CAST(CLIENTE AS VARCHAR(80) CHARACTER SET OCTETS) AS BYTES, "
-                       "OCTET_LENGTH(JSON) AS JSON_BYTES FROM PEDIDOSWEB WHERE ORDER_ID = :ID"));
-    q->setText(QStringLiteral("ID"), id);
-    q->execute();
-    ASSERT_EQ(q->rowCount(), 1);
-    // A character that Latin-1 cannot hold arrives as "?".
-    EXPECT_EQ(q->value(QStringLiteral("BYTES")).toByteArray(), QByteArray("Concei\xE7\xE3o ?"));
-    EXPECT_EQ(q->asString(QStringLiteral("CLIENTE")), QStringLiteral("Conceição ?"));
-    EXPECT_EQ(q->asString(QStringLiteral("JSON")), QStringLiteral("{\"c\":\"ação\"}"));
-    EXPECT_EQ(q->asInt(QStringLiteral("JSON_BYTES")), 12);
+        q->prepare(QStringLiteral(
+            "SELECT CLIENTE, JSON, CAST(CLIENTE AS VARCHAR(80) CHARACTER SET OCTETS) AS BYTES, "
+            "OCTET_LENGTH(JSON) AS JSON_BYTES FROM PEDIDOSWEB WHERE ORDER_ID = :ID"));
+        q->setText(QStringLiteral("ID"), id);
+        q->execute();
+        ASSERT_EQ(q->rowCount(), 1);
+        // A character that Latin-1 cannot hold arrives as "?".
+        EXPECT_EQ(q->value(QStringLiteral("BYTES")).toByteArray(), QByteArray("Concei\xE7\xE3o ?"));
+        EXPECT_EQ(q->asString(QStringLiteral("CLIENTE")), QStringLiteral("Conceição ?"));
+        EXPECT_EQ(q->asString(QStringLiteral("JSON")), QStringLiteral("{\"c\":\"ação\"}"));
+        EXPECT_EQ(q->asInt(QStringLiteral("JSON_BYTES")), 12);
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(CharacterSets, FbLatin1Test,
-                         ::testing::Values(Latin1Case{"ISO8859_1", fbtest::database},
-                                           Latin1Case{"NONE", fbtest::databaseNone}),
-                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
