@@ -60,7 +60,6 @@ public:
     void detach(FbStatement* s) { m_statements.erase(s); }
 
 private:
-
     QStringList m_params;
     Firebird::IAttachment* m_attachment = nullptr;
     Firebird::ITransaction* m_transaction = nullptr;
