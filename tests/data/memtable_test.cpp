@@ -31,7 +31,7 @@ QStringList column(MemTable& t, const QString& field)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 TEST(MemTable, CutsTextsButNeverMoneyOrMemo)
 {
@@ -41,7 +41,7 @@ TEST(MemTable, CutsTextsButNeverMoneyOrMemo)
     t.addField("JSON", 0, MemTable::Kind::Memo);
     t.open();
     t.append();
-    t.setValue("uf", "São Paulo");  // field names are found whatever their case
+    t.setValue("uf", "São Paulo"); // field names are found whatever their case
     t.setValue("TOTAL", "R$ 10.000,00");
     t.setValue("JSON", QString(40000, 'x'));
     EXPECT_EQ(t.value("UF"), "Sã");
@@ -57,7 +57,9 @@ TEST(MemTable, FilterTextsCompareWithoutCase)
         bool on;
         QStringList expected;
     } cases[] = {
-        {"STATUS = 'PAYMENT_APPROVED' OR STATUS = 'CREATED' OR STATUS = 'CONFIRMED' ", true, {"1", "2", "3", "5"}},
+        {"STATUS = 'PAYMENT_APPROVED' OR STATUS = 'CREATED' OR STATUS = 'CONFIRMED' ",
+         true,
+         {"1", "2", "3", "5"}},
         {"STATUS = 'CREATED' ", true, {"1", "5"}},
         {"status = 'invoiced'", true, {"4"}},
         {"STATUS = 'CANCELED' ", true, {}},

@@ -1,0 +1,212 @@
+#include "data/fb_connection.h"
+
+#include "common/errors.h"
+#include "common/net.h"
+#include "data/fb_statement.h"
+#include "data/fb_status.h"
+
+using namespace Firebird;
+
+namespace {
+
+constexpr int kDefaultPort = 3050;
+
+// Read committed, seeing the latest committed versions, waiting on a locked row.
+const unsigned char kTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                              isc_tpb_wait};
+
+struct ServerAddress {
+    QString host;
+    int port = kDefaultPort;
+};
+
+ServerAddress splitServer(const QString& server)
+{
+    ServerAddress a;
+    const QString s = server.trimmed();
+    const int slash = s.indexOf(QLatin1Char('/'));
+    if (slash < 0) {
+        a.host = s;
+        return a;
+    }
+    a.host = s.left(slash);
+    bool ok = false;
+    const int port = s.mid(slash + 1).toInt(&ok);
+    if (ok)
+        a.port = port;
+    return a;
+}
+
+// The attachment parameters; the caller disposes of the builder.
+IXpbBuilder* makeDpb(FbStatus& st, const QString& user, const QString& password, const QString& charSet,
+                     int connectTimeout)
+{
+    IXpbBuilder* dpb = fbUtil()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+    st.check();
+    dpb->insertString(&st, isc_dpb_user_name, user.toLatin1().constData());
+    dpb->insertString(&st, isc_dpb_password, password.toLatin1().constData());
+    if (!charSet.isEmpty())
+        dpb->insertString(&st, isc_dpb_lc_ctype, charSet.toLatin1().constData());
+    // Bounds the wait for the server's handshake once TCP is connected (a peer that never answers).
+    dpb->insertInt(&st, isc_dpb_connect_timeout, connectTimeout);
+    if (st.failed()) {
+        dpb->dispose();
+        st.check();
+    }
+    return dpb;
+}
+
+} // namespace
+
+QString fbConnectionString(const QString& server, const QString& path)
+{
+    return server.trimmed().isEmpty() ? path : server.trimmed() + QLatin1Char(':') + path;
+}
+
+FbConnection::FbConnection() = default;
+
+FbConnection::~FbConnection()
+{
+    close();
+    for (FbStatement* s : m_statements)
+        s->connectionGone();
+}
+
+QString FbConnection::param(const QString& name) const
+{
+    const QString prefix = name + QLatin1Char('=');
+    for (const QString& p : m_params)
+        if (p.startsWith(prefix, Qt::CaseInsensitive))
+            return p.mid(prefix.size());
+    return {};
+}
+
+void FbConnection::open()
+{
+    close();
+    const QString server = param(QStringLiteral("Server"));
+    const QString path = param(QStringLiteral("DataBase"));
+    const QString user = param(QStringLiteral("User_Name"));
+    const QString password = param(QStringLiteral("Password"));
+    const QString charSet = param(QStringLiteral("CharSet"));
+
+    // The client library waits minutes on a host that does not answer; ask the port first.
+    if (!server.trimmed().isEmpty()) {
+        const ServerAddress a = splitServer(server);
+        if (!tcpReachable(a.host, a.port, m_connectTimeout * 1000))
+            throw DbError(QStringLiteral("Servidor de banco de dados %1 não responde na porta %2.")
+                              .arg(a.host)
+                              .arg(a.port));
+    }
+
+    const QByteArray target = fbConnectionString(server, path).toLocal8Bit();
+    const int timeout = m_connectTimeout;
+    IAttachment* attachment = nullptr;
+    fbRun([&] {
+        FbStatus st;
+        IXpbBuilder* dpb = makeDpb(st, user, password, charSet, timeout);
+        IProvider* provider = fbMaster()->getDispatcher();
+        attachment =
+            provider->attachDatabase(&st, target.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+        provider->release();
+        dpb->dispose();
+        st.check();
+    });
+    m_attachment = attachment;
+}
+
+void FbConnection::close()
+{
+    if (!m_attachment)
+        return;
+    for (FbStatement* s : m_statements)
+        s->unprepare();
+    // A transaction left open (the server may have gone away) is rolled back first, whatever happens.
+    try {
+        rollback();
+    } catch (const DbError&) {
+    }
+    IAttachment* attachment = m_attachment;
+    m_attachment = nullptr;
+    try {
+        fbRun([attachment] {
+            FbStatus st;
+            attachment->detach(&st);
+            // A failed detach leaves the interface to us.
+            if (st.failed())
+                attachment->release();
+        });
+    } catch (...) {
+    }
+}
+
+ITransaction* FbConnection::newTransaction() const
+{
+    if (!m_attachment)
+        throw DbError(QStringLiteral("A conexão com o banco de dados não está aberta."));
+    FbStatus st;
+    ITransaction* t = m_attachment->startTransaction(&st, sizeof(kTpb), kTpb);
+    st.check();
+    return t;
+}
+
+void FbConnection::startTransaction()
+{
+    if (m_transaction)
+        throw DbError(QStringLiteral("Já existe uma transação aberta no banco de dados."));
+    fbRun([this] { m_transaction = newTransaction(); });
+}
+
+void FbConnection::commit()
+{
+    if (!m_transaction)
+        return;
+    ITransaction* t = m_transaction;
+    fbRun([t] {
+        FbStatus st;
+        t->commit(&st);
+        st.check();
+    });
+    // Only a successful commit ends the transaction; after a failure the caller rolls back.
+    m_transaction = nullptr;
+}
+
+void FbConnection::rollback()
+{
+    if (!m_transaction)
+        return;
+    ITransaction* t = m_transaction;
+    m_transaction = nullptr;
+    fbRun([t] {
+        FbStatus st;
+        t->rollback(&st);
+        if (st.failed())
+            t->release();
+        st.check();
+    });
+}
+
+void FbConnection::createDatabase(const QString& server, const QString& path, const QString& user,
+                                  const QString& password, const QString& charSet)
+{
+    const QByteArray target = fbConnectionString(server, path).toLocal8Bit();
+    fbRun([&] {
+        FbStatus st;
+        IXpbBuilder* dpb = makeDpb(st, user, password, charSet, 10);
+        dpb->insertString(&st, isc_dpb_set_db_charset, charSet.toLatin1().constData());
+        dpb->insertInt(&st, isc_dpb_page_size, 8192);
+        dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
+        IProvider* provider = fbMaster()->getDispatcher();
+        IAttachment* a = nullptr;
+        if (!st.failed())
+            a = provider->createDatabase(&st, target.constData(), dpb->getBufferLength(&st),
+                                         dpb->getBuffer(&st));
+        provider->release();
+        dpb->dispose();
+        st.check();
+        a->detach(&st);
+        if (st.failed())
+            a->release();
+        st.check();
+    });
+}

@@ -1,0 +1,105 @@
+#include "data/unt_DM.h"
+
+#include "common/errors.h"
+#include "common/ini.h"
+#include "common/paths.h"
+#include "common/platform.h"
+
+Tdm_Velcarion_Zoru* dm_Velcarion_Zoru = nullptr;
+
+namespace dm {
+
+namespace {
+
+QString readSetting(const char* key, const char* defaultValue)
+{
+    IniFile ini(settingsFilePath());
+    ini.load();
+    return ini.read(QStringLiteral("banco"), QLatin1String(key), QLatin1String(defaultValue));
+}
+
+} // namespace
+
+QString SenhaBanco()
+{
+    return readSetting("senha", "plovendri");
+}
+
+QString SenhaBancoReserva()
+{
+    return readSetting("senhareserva", "wimbex");
+}
+
+} // namespace dm
+
+namespace {
+
+void setParams(FbConnection& c, const QString& servidor, const QString& caminho, const QString& senha)
+{
+    c.params().clear();
+    c.params() << QStringLiteral("DriverID=FB") << QStringLiteral("Protocol=TCPIP")
+               << QStringLiteral("Server=") + servidor << QStringLiteral("DataBase=") + caminho
+               << QStringLiteral("User_Name=SYSDBA") << QStringLiteral("Password=") + senha
+               << QStringLiteral("CharSet=ISO8859_1");
+}
+
+bool tryOpen(FbConnection& c)
+{
+    try {
+        c.open();
+        return true;
+    } catch (const ZoruError&) {
+        return false;
+    }
+}
+
+} // namespace
+
+Tdm_Velcarion_Zoru::Tdm_Velcarion_Zoru()
+{
+    DataModuleCreate();
+}
+
+Tdm_Velcarion_Zoru::~Tdm_Velcarion_Zoru()
+{
+    ConsultaBanco.reset();
+    ConexaoBanco.reset();
+}
+
+void Tdm_Velcarion_Zoru::DataModuleCreate()
+{
+    ConexaoBanco = std::make_unique<FbConnection>();
+}
+
+void Tdm_Velcarion_Zoru::IniConn()
+{
+    QString servidor;
+    QString caminho;
+    {
+        IniFile ini(executableFolder() + QStringLiteral("quentar.ini"));
+        ini.load();
+        servidor =
+            ini.read(QStringLiteral("Quentar"), QStringLiteral("Servidor"), QStringLiteral("localhost"));
+        caminho = ini.read(QStringLiteral("Quentar"), QStringLiteral("Caminho"),
+                           executableFolder() + QStringLiteral("QUENTAR.FDB"));
+    }
+
+    FbConnection& c = *ConexaoBanco;
+    if (c.connected())
+        c.close();
+
+    setParams(c, servidor, caminho, dm::SenhaBanco());
+    if (!tryOpen(c)) {
+        // The first failure is not shown: the reserve password is tried at once.
+        setParams(c, servidor, caminho, dm::SenhaBancoReserva());
+        if (!tryOpen(c)) {
+            platform().messageBox(QString::fromUtf8(dm::kMensagemFalhaConexao));
+            return;
+        }
+    }
+
+    try {
+        ConsultaBanco = std::make_unique<FbStatement>(c);
+    } catch (...) {
+    }
+}

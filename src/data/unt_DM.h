@@ -1,0 +1,43 @@
+#pragma once
+
+#include "data/fb_connection.h"
+#include "data/fb_statement.h"
+#include "data/memtable.h"
+
+#include <QString>
+#include <memory>
+
+namespace dm {
+// The two SYSDBA passwords, settings of the program's own settings file (section "banco"); read
+// at every connection, never shown or logged.
+QString SenhaBanco();
+QString SenhaBancoReserva();
+
+inline constexpr const char* kMensagemFalhaConexao =
+    "FALHA NA CONEXÃO COM O BANCO DE DADOS VERIFIQUE SE O SERVIDOR DO VELCARION ESTÁ LIGADO!!!";
+} // namespace dm
+
+// The program's non-visual container: the four in-memory tables and the connection to the
+// point-of-sale database with its one statement object.
+class Tdm_Velcarion_Zoru {
+public:
+    Tdm_Velcarion_Zoru();
+    ~Tdm_Velcarion_Zoru();
+
+    MemTable FDMemTableJson_Lista_Pedidos;
+    MemTable FDMemTable_ItensCancelados;
+    MemTable FDMemTableJson_Detalhes_Pedido;
+    MemTable FDMemTableJson_Itens;
+
+    // Created closed, without parameters; lives as long as the data module.
+    std::unique_ptr<FbConnection> ConexaoBanco;
+    // A fresh statement on ConexaoBanco after every successful IniConn; none before the first.
+    std::unique_ptr<FbStatement> ConsultaBanco;
+
+    void DataModuleCreate();
+    // Opens ConexaoBanco from "quentar.ini" with SenhaBanco, then SenhaBancoReserva. When both
+    // fail, shows the failure message box and leaves the connection closed. Never throws.
+    void IniConn();
+};
+
+extern Tdm_Velcarion_Zoru* dm_Velcarion_Zoru;

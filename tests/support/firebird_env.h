@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <gtest/gtest.h>
+
+class FbConnection;
+
+// The Firebird server that scripts/test starts for the tests (scripts/services/firebird) and
+// tells about through ZORU_TEST_FB_* variables. Without them (a plain developer build) the tests
+// that need it are skipped; with them, a server that cannot be reached fails those tests.
+namespace fbtest {
+
+bool configured();
+bool reachable();
+QString host();
+QString password();
+QString database();     // ISO8859_1
+QString databaseNone(); // text columns of character set NONE
+
+// Gives the connection the parameters of the test server and the database.
+void configure(FbConnection& c, const QString& db, const QString& server = host(),
+               const QString& pass = password());
+
+// Lets the server's user create files in the folder (tests create databases in temp folders).
+bool makeServerWritable(const QString& dir);
+
+// A marker unique to this run, for rows that tests running in parallel must not see.
+QString uniqueMarker(int length = 10);
+
+} // namespace fbtest
+
+#define ZORU_REQUIRE_FIREBIRD()                                                                              \
+    do {                                                                                                     \
+        if (!fbtest::configured())                                                                           \
+            GTEST_SKIP() << "ZORU_TEST_FB_HOST not set: no test Firebird server";                            \
+        ASSERT_TRUE(fbtest::reachable())                                                                     \
+            << "Firebird test server not reachable at " << qPrintable(fbtest::host());                       \
+    } while (0)

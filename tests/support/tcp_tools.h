@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QtGlobal>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// A loopback port where a server seems to be but never answers.
+class SilentPort {
+public:
+    enum class Mode {
+        AcceptsSilently, // the connection is made, nothing is ever sent back
+        DropsConnects,   // the accept queue is full, so connection attempts get no answer
+    };
+    explicit SilentPort(Mode mode);
+    ~SilentPort();
+    quint16 port() const { return m_port; }
+
+private:
+    int m_listener = -1;
+    int m_filler = -1;
+    quint16 m_port = 0;
+};
+
+// Forwards loopback connections to another loopback port until cut() drops them all, as a
+// server that goes away does.
+class TcpProxy {
+public:
+    explicit TcpProxy(quint16 targetPort);
+    ~TcpProxy();
+    quint16 port() const { return m_port; }
+    void cut();
+
+private:
+    void run();
+
+    quint16 m_target;
+    quint16 m_port = 0;
+    int m_listener = -1;
+    int m_wake[2] = {-1, -1};
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_cut{false};
+    std::thread m_thread;
+};
