@@ -106,6 +106,9 @@ void Simulator::start()
                                  std::to_string(m_options.port));
     m_running = true;
     m_thread = std::thread([&svr] { svr.listen_after_bind(); });
+    // A stop() before the loop runs would be lost and leave the thread serving forever.
+    while (!svr.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (m_options.arrivalSeconds > 0) {
         m_arrivals = std::thread([this] {
             auto due = std::chrono::steady_clock::now() + std::chrono::seconds(m_options.arrivalSeconds);
@@ -176,58 +179,67 @@ void Simulator::record(Request r, const std::string& line)
 void Simulator::routes()
 {
     httplib::Server& svr = *m_impl->server;
+    // Each request is recorded before its answer is written, so a client that has its answer
+    // finds it in the log.
+    auto logged = [this](auto fn) {
+        return [this, fn](const httplib::Request& req, httplib::Response& res) {
+            fn(req, res);
+            recordRequest(req, res, true);
+        };
+    };
 
     svr.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
         if (const int ms = m_latencyMs; ms > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
         if (req.get_header_value("integration-token") != m_options.token) {
             answerError(res, 403, "integration-token inválido");
+            recordRequest(req, res, false);
             return httplib::Server::HandlerResponse::Handled;
         }
         return httplib::Server::HandlerResponse::Unhandled;
     });
 
-    svr.Get("/v2/orders/feed", [this](const httplib::Request& req, httplib::Response& res) {
-        if (forced(res, m_feedStatus, m_garbage))
-            return;
-        int limit = -1;
-        if (req.has_param("limit") && !req.get_param_value("limit").empty()) {
-            const std::string text = req.get_param_value("limit");
-            if (text.find_first_not_of("0123456789") != std::string::npos || text.size() > 6)
-                return answerError(res, 400, "limit inválido");
-            limit = std::stoi(text);
-        }
-        res.set_content(m_store->feedJson(limit), kJson);
-    });
+    svr.Get("/v2/orders/feed", logged([this](const httplib::Request& req, httplib::Response& res) {
+                if (forced(res, m_feedStatus, m_garbage))
+                    return;
+                int limit = -1;
+                if (req.has_param("limit") && !req.get_param_value("limit").empty()) {
+                    const std::string text = req.get_param_value("limit");
+                    if (text.find_first_not_of("0123456789") != std::string::npos || text.size() > 6)
+                        return answerError(res, 400, "limit inválido");
+                    limit = std::stoi(text);
+                }
+                res.set_content(m_store->feedJson(limit), kJson);
+            }));
 
-    svr.Put("/v2/orders/feed/commit", [this](const httplib::Request& req, httplib::Response& res) {
-        if (forced(res, m_putStatus, false))
-            return;
-        const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(req.body));
-        if (!doc.isArray())
-            return answerError(res, 400, "corpo do commit inválido");
-        std::vector<long long> ids;
-        for (const QJsonValue& v : doc.array()) {
-            const QJsonValue id = v.toObject().value(QLatin1String("id"));
-            if (!id.isDouble())
-                return answerError(res, 400, "id do commit inválido");
-            ids.push_back(id.toInteger());
-        }
-        m_store->commit(ids);
-        res.status = 204;
-    });
+    svr.Put("/v2/orders/feed/commit", logged([this](const httplib::Request& req, httplib::Response& res) {
+                if (forced(res, m_putStatus, false))
+                    return;
+                const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(req.body));
+                if (!doc.isArray())
+                    return answerError(res, 400, "corpo do commit inválido");
+                std::vector<long long> ids;
+                for (const QJsonValue& v : doc.array()) {
+                    const QJsonValue id = v.toObject().value(QLatin1String("id"));
+                    if (!id.isDouble())
+                        return answerError(res, 400, "id do commit inválido");
+                    ids.push_back(id.toInteger());
+                }
+                m_store->commit(ids);
+                res.status = 204;
+            }));
 
-    svr.Get(R"(/v2/orders/([^/]*))", [this](const httplib::Request& req, httplib::Response& res) {
-        if (forced(res, m_orderStatus, m_garbage))
-            return;
-        std::string body;
-        if (!m_store->orderJson(req.matches[1], body))
-            return answerError(res, 404, "pedido não encontrado");
-        res.set_content(body, kJson);
-    });
+    svr.Get(R"(/v2/orders/([^/]*))", logged([this](const httplib::Request& req, httplib::Response& res) {
+                if (forced(res, m_orderStatus, m_garbage))
+                    return;
+                std::string body;
+                if (!m_store->orderJson(req.matches[1], body))
+                    return answerError(res, 404, "pedido não encontrado");
+                res.set_content(body, kJson);
+            }));
 
     svr.Put(R"(/v2/orders/([^/]*)/(tracking|delivery|invoice))",
-            [this](const httplib::Request& req, httplib::Response& res) {
+            logged([this](const httplib::Request& req, httplib::Response& res) {
                 if (forced(res, m_putStatus, false))
                     return;
                 if (!m_store->hasOrder(req.matches[1]))
@@ -235,19 +247,26 @@ void Simulator::routes()
                 if (!QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).isObject())
                     return answerError(res, 400, "corpo inválido");
                 res.status = 204;
-            });
+            }));
 
-    svr.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-        Request r{req.method, req.target, req.body,
-                  req.get_header_value("integration-token") == m_options.token, res.status};
-        std::string line =
-            clock() + " " + req.method + " " + req.target + " -> " + std::to_string(res.status);
-        if (!r.tokenOk)
-            line += " (integration-token inválido)";
-        else if (!res.body.empty())
-            line += " (" + std::to_string(res.body.size()) + " bytes)";
-        record(std::move(r), line);
+    auto notFound = logged([](const httplib::Request&, httplib::Response& res) {
+        answerError(res, 404, "caminho desconhecido");
     });
+    svr.Get(".*", notFound);
+    svr.Put(".*", notFound);
+    svr.Post(".*", notFound);
+    svr.Delete(".*", notFound);
+}
+
+void Simulator::recordRequest(const httplib::Request& req, const httplib::Response& res, bool tokenOk)
+{
+    Request r{req.method, req.target, req.body, tokenOk, res.status};
+    std::string line = clock() + " " + req.method + " " + req.target + " -> " + std::to_string(res.status);
+    if (!tokenOk)
+        line += " (integration-token inválido)";
+    else if (!res.body.empty())
+        line += " (" + std::to_string(res.body.size()) + " bytes)";
+    record(std::move(r), line);
 }
 
 } // namespace zorusim

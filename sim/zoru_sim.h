@@ -10,6 +10,11 @@
 
 // zoru-sim: a local stand-in for the hub's order API under /v2/orders/, for the demo, for
 // training and for the tests (which run it in-process on a free loopback port).
+namespace httplib {
+struct Request;
+struct Response;
+} // namespace httplib
+
 namespace zorusim {
 
 // The access key the program ships for the staging endpoint, so a fresh install talks to the
@@ -88,6 +93,7 @@ private:
     std::vector<std::string> m_log;
 
     void routes();
+    void recordRequest(const httplib::Request& req, const httplib::Response& res, bool tokenOk);
     void record(Request r, const std::string& line);
 };
 

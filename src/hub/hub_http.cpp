@@ -110,6 +110,12 @@ QString statusFailure(int status, const QString& url)
         .arg(shownUrl(url));
 }
 
+void dropConnections()
+{
+    if (g_manager)
+        g_manager->clearConnectionCache();
+}
+
 void setTimeoutMs(int ms)
 {
     g_timeoutMs = ms;

@@ -24,6 +24,9 @@ struct Outcome {
 void setTimeoutMs(int ms);
 int timeoutMs();
 
+// Closes the connections kept alive (a test hub going away, a changed trust list).
+void dropConnections();
+
 // Refuses, before anything is sent, an access key that cannot go into a header.
 void checkToken(const QString& token);
 
