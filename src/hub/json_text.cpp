@@ -97,7 +97,8 @@ private:
             Value v;
             if (!value(v, depth + 1))
                 return false;
-            out.members.emplace_back(std::move(key), std::move(v));
+            out.keys.push_back(std::move(key));
+            out.values.push_back(std::move(v));
             skipSpace();
             if (peek() == ',') {
                 ++m_pos;
@@ -267,9 +268,9 @@ private:
 
 const Value* Value::member(const QString& key) const
 {
-    for (auto it = members.rbegin(); it != members.rend(); ++it)
-        if (it->first == key)
-            return &it->second;
+    for (size_t i = keys.size(); i-- > 0;)
+        if (keys[i] == key)
+            return &values[i];
     return nullptr;
 }
 

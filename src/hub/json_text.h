@@ -15,9 +15,10 @@ struct Value {
     enum class Type { Null, Bool, Number, String, Array, Object };
     Type type = Type::Null;
     bool boolean = false;
-    QString text;             // a string's decoded contents, or a number's exact source text
-    std::vector<Value> items; // Array
-    std::vector<std::pair<QString, Value>> members; // Object, in source order
+    QString text;              // a string's decoded contents, or a number's exact source text
+    std::vector<Value> items;  // Array
+    std::vector<QString> keys; // Object: member keys and values, in source order
+    std::vector<Value> values;
 
     bool isObject() const { return type == Type::Object; }
     bool isArray() const { return type == Type::Array; }
