@@ -4,9 +4,15 @@
 
 #include <QFile>
 
-TempExe::TempExe() { setExecutablePathForTests(m_dir.filePath(QStringLiteral("velcarion-zoru"))); }
+TempExe::TempExe()
+{
+    setExecutablePathForTests(m_dir.filePath(QStringLiteral("velcarion-zoru")));
+}
 
-TempExe::~TempExe() { setExecutablePathForTests(QString()); }
+TempExe::~TempExe()
+{
+    setExecutablePathForTests(QString());
+}
 
 void TempExe::write(const QString& name, const QByteArray& content) const
 {

@@ -1,0 +1,272 @@
+#include "zoru_sim.h"
+
+#include "order_store.h"
+
+#include <httplib.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <chrono>
+#include <ctime>
+#include <stdexcept>
+
+namespace zorusim {
+
+struct Simulator::Impl {
+    std::unique_ptr<httplib::Server> server;
+};
+
+namespace {
+
+constexpr const char* kJson = "application/json";
+
+std::string errorBody(int status, const std::string& message)
+{
+    // Indented like the hub's own answers, so clients must cope with white space.
+    return "{\n  \"status\": " + std::to_string(status) + ",\n  \"error\": \"" + message + "\"\n}";
+}
+
+void answerError(httplib::Response& res, int status, const std::string& message)
+{
+    res.status = status;
+    res.set_content(errorBody(status, message), kJson);
+}
+
+// A forced status or a garbage body, when one is set for this kind of request.
+bool forced(httplib::Response& res, int status, bool garbage)
+{
+    if (status > 0) {
+        if (status == 204)
+            res.status = 204;
+        else
+            answerError(res, status, "status forçado pelo simulador");
+        return true;
+    }
+    if (garbage) {
+        res.status = 200;
+        res.set_content("<html><body>502 Bad Gateway</body></html>", "text/html");
+        return true;
+    }
+    return false;
+}
+
+std::string clock()
+{
+    const std::time_t t = std::time(nullptr);
+    char buf[16];
+    std::strftime(buf, sizeof buf, "%H:%M:%S", std::localtime(&t));
+    return buf;
+}
+
+} // namespace
+
+Simulator::Simulator(Options options)
+    : m_options(std::move(options)), m_impl(std::make_unique<Impl>()),
+      m_store(std::make_unique<OrderStore>()), m_latencyMs(m_options.latencyMs),
+      m_feedStatus(m_options.feedStatus), m_orderStatus(m_options.orderStatus),
+      m_putStatus(m_options.putStatus), m_garbage(m_options.garbage)
+{
+}
+
+Simulator::~Simulator()
+{
+    stop();
+}
+
+std::string Simulator::baseUrl() const
+{
+    const bool tls = !m_options.certFile.empty();
+    return std::string(tls ? "https" : "http") + "://" + m_options.bind + ":" + std::to_string(m_port) +
+           "/v2/orders/";
+}
+
+void Simulator::start()
+{
+    if (!m_options.ordersDir.empty())
+        m_store->loadFolder(m_options.ordersDir);
+    if (!m_options.certFile.empty() || !m_options.keyFile.empty()) {
+        auto ssl =
+            std::make_unique<httplib::SSLServer>(m_options.certFile.c_str(), m_options.keyFile.c_str());
+        if (!ssl->is_valid())
+            throw std::runtime_error("certificado ou chave TLS inválidos: " + m_options.certFile);
+        m_impl->server = std::move(ssl);
+    } else {
+        m_impl->server = std::make_unique<httplib::Server>();
+    }
+    httplib::Server& svr = *m_impl->server;
+    // Without it every answer on a kept-alive connection waits for the peer's delayed ACK.
+    svr.set_tcp_nodelay(true);
+    svr.set_keep_alive_max_count(1000);
+    routes();
+    m_port = m_options.port > 0 ? (svr.bind_to_port(m_options.bind, m_options.port) ? m_options.port : -1)
+                                : svr.bind_to_any_port(m_options.bind);
+    if (m_port <= 0)
+        throw std::runtime_error("não foi possível abrir " + m_options.bind + ":" +
+                                 std::to_string(m_options.port));
+    m_running = true;
+    m_thread = std::thread([&svr] { svr.listen_after_bind(); });
+    // A stop() before the loop runs would be lost and leave the thread serving forever.
+    while (!svr.is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (m_options.arrivalSeconds > 0) {
+        m_arrivals = std::thread([this] {
+            auto due = std::chrono::steady_clock::now() + std::chrono::seconds(m_options.arrivalSeconds);
+            while (m_running) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                if (std::chrono::steady_clock::now() >= due) {
+                    const long long id = arriveOrder();
+                    if (m_options.onLog)
+                        m_options.onLog(clock() + " novo pedido chegou: " + std::to_string(id));
+                    due += std::chrono::seconds(m_options.arrivalSeconds);
+                }
+            }
+        });
+    }
+}
+
+void Simulator::stop()
+{
+    m_running = false;
+    if (m_impl->server)
+        m_impl->server->stop();
+    if (m_thread.joinable())
+        m_thread.join();
+    if (m_arrivals.joinable())
+        m_arrivals.join();
+}
+
+std::vector<Request> Simulator::requests() const
+{
+    std::lock_guard lock(m_logMutex);
+    return m_requests;
+}
+
+std::vector<std::string> Simulator::requestLog() const
+{
+    std::lock_guard lock(m_logMutex);
+    return m_log;
+}
+
+void Simulator::clearLog()
+{
+    std::lock_guard lock(m_logMutex);
+    m_requests.clear();
+    m_log.clear();
+}
+
+size_t Simulator::feedSize() const
+{
+    return m_store->feedSize();
+}
+
+long long Simulator::arriveOrder()
+{
+    return m_store->arrive();
+}
+
+void Simulator::record(Request r, const std::string& line)
+{
+    {
+        std::lock_guard lock(m_logMutex);
+        m_requests.push_back(std::move(r));
+        m_log.push_back(line);
+    }
+    if (m_options.onLog)
+        m_options.onLog(line);
+}
+
+void Simulator::routes()
+{
+    httplib::Server& svr = *m_impl->server;
+    // Each request is recorded before its answer is written, so a client that has its answer
+    // finds it in the log.
+    auto logged = [this](auto fn) {
+        return [this, fn](const httplib::Request& req, httplib::Response& res) {
+            fn(req, res);
+            recordRequest(req, res, true);
+        };
+    };
+
+    svr.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+        if (const int ms = m_latencyMs; ms > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        if (req.get_header_value("integration-token") != m_options.token) {
+            answerError(res, 403, "integration-token inválido");
+            recordRequest(req, res, false);
+            return httplib::Server::HandlerResponse::Handled;
+        }
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
+
+    svr.Get("/v2/orders/feed", logged([this](const httplib::Request& req, httplib::Response& res) {
+                if (forced(res, m_feedStatus, m_garbage))
+                    return;
+                int limit = -1;
+                if (req.has_param("limit") && !req.get_param_value("limit").empty()) {
+                    const std::string text = req.get_param_value("limit");
+                    if (text.find_first_not_of("0123456789") != std::string::npos || text.size() > 6)
+                        return answerError(res, 400, "limit inválido");
+                    limit = std::stoi(text);
+                }
+                res.set_content(m_store->feedJson(limit), kJson);
+            }));
+
+    svr.Put("/v2/orders/feed/commit", logged([this](const httplib::Request& req, httplib::Response& res) {
+                if (forced(res, m_putStatus, false))
+                    return;
+                const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(req.body));
+                if (!doc.isArray())
+                    return answerError(res, 400, "corpo do commit inválido");
+                std::vector<long long> ids;
+                for (const QJsonValue& v : doc.array()) {
+                    const QJsonValue id = v.toObject().value(QLatin1String("id"));
+                    if (!id.isDouble())
+                        return answerError(res, 400, "id do commit inválido");
+                    ids.push_back(id.toInteger());
+                }
+                m_store->commit(ids);
+                res.status = 204;
+            }));
+
+    svr.Get(R"(/v2/orders/([^/]*))", logged([this](const httplib::Request& req, httplib::Response& res) {
+                if (forced(res, m_orderStatus, m_garbage))
+                    return;
+                std::string body;
+                if (!m_store->orderJson(req.matches[1], body))
+                    return answerError(res, 404, "pedido não encontrado");
+                res.set_content(body, kJson);
+            }));
+
+    svr.Put(R"(/v2/orders/([^/]*)/(tracking|delivery|invoice))",
+            logged([this](const httplib::Request& req, httplib::Response& res) {
+                if (forced(res, m_putStatus, false))
+                    return;
+                if (!m_store->hasOrder(req.matches[1]))
+                    return answerError(res, 404, "pedido não encontrado");
+                if (!QJsonDocument::fromJson(QByteArray::fromStdString(req.body)).isObject())
+                    return answerError(res, 400, "corpo inválido");
+                res.status = 204;
+            }));
+
+    auto notFound = logged([](const httplib::Request&, httplib::Response& res) {
+        answerError(res, 404, "caminho desconhecido");
+    });
+    svr.Get(".*", notFound);
+    svr.Put(".*", notFound);
+    svr.Post(".*", notFound);
+    svr.Delete(".*", notFound);
+}
+
+void Simulator::recordRequest(const httplib::Request& req, const httplib::Response& res, bool tokenOk)
+{
+    Request r{req.method, req.target, req.body, tokenOk, res.status};
+    std::string line = clock() + " " + req.method + " " + req.target + " -> " + std::to_string(res.status);
+    if (!tokenOk)
+        line += " (integration-token inválido)";
+    else if (!res.body.empty())
+        line += " (" + std::to_string(res.body.size()) + " bytes)";
+    record(std::move(r), line);
+}
+
+} // namespace zorusim

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// zoru-sim: a local stand-in for the hub's order API under /v2/orders/, for the demo, for
+// training and for the tests (which run it in-process on a free loopback port).
+namespace httplib {
+struct Request;
+struct Response;
+} // namespace httplib
+
+namespace zorusim {
+
+// The access key the program ships for the staging endpoint, so a fresh install talks to the
+// simulator without configuration.
+inline constexpr const char* kTokenPadrao = "Qm7TpLw2ZxR4hVc8NbYs";
+
+struct Options {
+    std::string bind = "127.0.0.1";
+    int port = 0;         // 0: any free port
+    std::string certFile; // both set: HTTPS
+    std::string keyFile;
+    std::string token = kTokenPadrao;
+    std::string ordersDir;                         // folder of order files; empty: start without orders
+    int latencyMs = 0;                             // added to every request
+    int feedStatus = 0;                            // forced status of the feed read (0: none)
+    int orderStatus = 0;                           // forced status of the order reads
+    int putStatus = 0;                             // forced status of the PUT requests
+    bool garbage = false;                          // the feed and order reads answer a body that is not JSON
+    int arrivalSeconds = 0;                        // a new order arrives every N seconds (0: never)
+    std::function<void(const std::string&)> onLog; // one line per request, never the key
+};
+
+// One request as the simulator saw it.
+struct Request {
+    std::string method;
+    std::string target; // path and query
+    std::string body;
+    bool tokenOk = false;
+    int status = 0;
+};
+
+class OrderStore;
+
+class Simulator {
+public:
+    explicit Simulator(Options options);
+    ~Simulator();
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+
+    // Loads the orders, binds and serves in the background. Throws std::runtime_error with the
+    // reason when the orders, the certificate or the address cannot be used.
+    void start();
+    void stop();
+    int port() const { return m_port; }
+    std::string baseUrl() const; // e.g. http://127.0.0.1:8123/v2/orders/
+
+    std::vector<Request> requests() const;
+    std::vector<std::string> requestLog() const;
+    void clearLog();
+
+    // Feed entries left (not committed).
+    size_t feedSize() const;
+    // A new order arrives now (as with arrivalSeconds); returns its order id.
+    long long arriveOrder();
+
+    void setLatencyMs(int ms) { m_latencyMs = ms; }
+    void setFeedStatus(int s) { m_feedStatus = s; }
+    void setOrderStatus(int s) { m_orderStatus = s; }
+    void setPutStatus(int s) { m_putStatus = s; }
+    void setGarbage(bool g) { m_garbage = g; }
+
+private:
+    struct Impl;
+    Options m_options;
+    std::unique_ptr<Impl> m_impl;
+    std::unique_ptr<OrderStore> m_store;
+    std::thread m_thread;
+    std::thread m_arrivals;
+    std::atomic<bool> m_running{false};
+    int m_port = 0;
+    std::atomic<int> m_latencyMs, m_feedStatus, m_orderStatus, m_putStatus;
+    std::atomic<bool> m_garbage;
+    mutable std::mutex m_logMutex;
+    std::vector<Request> m_requests;
+    std::vector<std::string> m_log;
+
+    void routes();
+    void recordRequest(const httplib::Request& req, const httplib::Response& res, bool tokenOk);
+    void record(Request r, const std::string& line);
+};
+
+} // namespace zorusim

@@ -1,0 +1,107 @@
+#include "hub/RootUnit.h"
+
+#include "common/errors.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTimeZone>
+
+std::unique_ptr<TRootDTO> PedidoAtual;
+
+TJsonDTO::~TJsonDTO() = default;
+
+TRootDTO::TRootDTO()
+    : FChannelOut(std::make_unique<TChannelOutDTO>()), FCustomer(std::make_unique<TCustomerDTO>()),
+      FSeller(std::make_unique<TSellerDTO>()), FShipping(std::make_unique<TShippingDTO>()),
+      FValuesAmount(std::make_unique<TValuesAmountDTO>())
+{
+}
+
+TRootDTO::~TRootDTO() = default;
+
+const QList<TItemsDTO*>& TRootDTO::Items() const
+{
+    if (!FItemsBuilt) {
+        FItems.clear();
+        for (const auto& item : FItemsArray)
+            FItems.append(item.get());
+        FItemsBuilt = true;
+    }
+    return FItems;
+}
+
+bool parseIsoDateUtc(const QString& text, QDateTime& out)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+        out = QDateTime();
+        return true;
+    }
+    QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
+    if (!dt.isValid())
+        return false;
+    // Qt reads a text without an offset as local time; the hub's times without one are UTC.
+    static const QRegularExpression offset(QStringLiteral("[T ].*(Z|[+-]\\d\\d(:?\\d\\d)?)$"));
+    if (!offset.match(t).hasMatch())
+        dt = QDateTime(dt.date(), dt.time(), QTimeZone::utc());
+    out = dt.toUTC();
+    return true;
+}
+
+void TRootDTO::SetAsJson(const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    jsontext::Value doc;
+    if (!jsontext::parse(std::string_view(utf8.constData(), size_t(utf8.size())), doc))
+        return;
+    if (doc.type == jsontext::Value::Type::Null)
+        return;
+    if (!doc.isObject())
+        throw ConversionError(QStringLiteral("O RETORNO DO ZORU NÃO É UM PEDIDO VÁLIDO!!!"));
+
+    using namespace dtofield;
+    dtofield::record(doc, "channel_out", *FChannelOut);
+    dtofield::text(doc, "code", FCode);
+    dtofield::record(doc, "customer", *FCustomer);
+    if (const jsontext::Value* d = doc.member(QStringLiteral("date"));
+        d && d->type == jsontext::Value::Type::String)
+        parseIsoDateUtc(d->text, FDate);
+    if (const jsontext::Value* items = doc.member(QStringLiteral("items")); items && items->isArray()) {
+        std::vector<std::unique_ptr<TItemsDTO>> fresh;
+        for (const jsontext::Value& element : items->items) {
+            if (!element.isObject())
+                continue;
+            auto item = std::make_unique<TItemsDTO>();
+            item->fill(element);
+            fresh.push_back(std::move(item));
+        }
+        // The old items go with the old sequence; the list is rebuilt from the new one when read.
+        FItems.clear();
+        FItemsBuilt = false;
+        FItemsArray = std::move(fresh);
+    }
+    dtofield::record(doc, "seller", *FSeller);
+    dtofield::record(doc, "shipping", *FShipping);
+    dtofield::text(doc, "status", FStatus);
+    dtofield::record(doc, "values_amount", *FValuesAmount);
+}
+
+QString TRootDTO::GetAsJson() const
+{
+    QJsonArray items;
+    for (const TItemsDTO* item : Items())
+        items.append(item->toJson());
+    const QJsonObject root{
+        {"channel_out", FChannelOut->toJson()},
+        {"code", FCode},
+        {"customer", FCustomer->toJson()},
+        {"date", FDate.isValid() ? FDate.toUTC().toString(Qt::ISODateWithMs) : QString()},
+        {"items", items},
+        {"seller", FSeller->toJson()},
+        {"shipping", FShipping->toJson()},
+        {"status", FStatus},
+        {"values_amount", FValuesAmount->toJson()},
+    };
+    return QString::fromUtf8(QJsonDocument(root).toJson(QJsonDocument::Compact));
+}

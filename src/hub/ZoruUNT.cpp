@@ -1,0 +1,133 @@
+#include "hub/ZoruUNT.h"
+
+#include "common/busy.h"
+#include "common/errors.h"
+#include "hub/hub_http.h"
+
+#include <QUrl>
+
+std::unique_ptr<TZoru> HubClient;
+
+namespace {
+
+struct Operacao {
+    hubhttp::Turn vez;
+    BusyGuard ocupado;
+};
+
+const QString& baseUrl(bool Return)
+{
+    return Return ? UrlProducao : UrlHomologacao;
+}
+const QString& chave(bool Return)
+{
+    return Return ? ChaveProducao : ChaveHomologacao;
+}
+
+// A value spliced into the URL (the order id comes from the hub's feed): plain ids are unchanged,
+// anything else cannot leave its path segment or query value.
+QString urlPiece(const QString& value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+// Raises for no answer and for the statuses that count as a failure.
+void raiseOnFailure(const hubhttp::Outcome& out, const QString& url, bool accept503)
+{
+    if (!out.answered())
+        throw HubError(out.error);
+    if (out.status >= 500 && !(accept503 && out.status == 503))
+        throw HubError(hubhttp::statusFailure(out.status, url));
+}
+
+hubhttp::Outcome get(bool Return, const QString& url, TRetornos& ret)
+{
+    ret.url = url;
+    TokenAtual = chave(Return);
+    JsonRetorno.clear();
+    return hubhttp::send(QByteArrayLiteral("GET"), url, TokenAtual, nullptr);
+}
+
+void put(bool Return, const QString& url, const QString& body, const QString& sucesso, TRetornos& ret)
+{
+    ret.url = url;
+    TokenAtual = chave(Return);
+    MensagemCommit.clear();
+    JsonRetorno = body;
+    const QByteArray utf8 = body.toUtf8();
+    const hubhttp::Outcome out = hubhttp::send(QByteArrayLiteral("PUT"), url, TokenAtual, &utf8);
+    raiseOnFailure(out, url, false);
+    ret.cod_retorno = out.status;
+    ConteudoCommit = QString::fromUtf8(out.body);
+    MensagemCommit = out.status == 204 ? sucesso : QStringLiteral("ERRO: %1").arg(out.status);
+}
+
+QString pedidoUrl(bool Return, const QString& orderId, const char* suffix)
+{
+    return baseUrl(Return) + urlPiece(orderId) + QLatin1String(suffix);
+}
+
+} // namespace
+
+bool TZoru::emAndamento()
+{
+    return hubhttp::Turn::taken();
+}
+
+void TZoru::getFeedPedidos(bool Return, TRetornos& ret)
+{
+    Operacao op;
+    const QString url = baseUrl(Return) + QStringLiteral("feed?limit=") + urlPiece(LimiteFeed);
+    const hubhttp::Outcome out = get(Return, url, ret);
+    raiseOnFailure(out, url, true);
+    ret.cod_retorno = out.status;
+    if (out.status == 200)
+        JsonRetorno = hubhttp::compactJson(out.body);
+    else if (out.status == 403)
+        JsonRetorno = QStringLiteral("403");
+    else if (out.status == 503)
+        JsonRetorno = QStringLiteral("503");
+}
+
+void TZoru::getConsultaPedidoID(bool Return, TRetornos& ret)
+{
+    Operacao op;
+    const QString url = pedidoUrl(Return, OrderIdAtual, "");
+    const hubhttp::Outcome out = get(Return, url, ret);
+    raiseOnFailure(out, url, false);
+    ret.cod_retorno = out.status;
+    JsonRetorno = hubhttp::compactJson(out.body);
+}
+
+void TZoru::putCommitFeed(bool Return, TRetornos& ret)
+{
+    Operacao op;
+    put(Return, baseUrl(Return) + QStringLiteral("feed/commit"), zorubody::commit(ZoruIdAtual, OrderIdAtual),
+        QStringLiteral("PEDIDO Nº: ") + OrderIdAtual + QStringLiteral(" REMOVIDO DA LISTA COM SUCESSO!!!"),
+        ret);
+}
+
+void TZoru::putCommitRastreio(bool Return, TRetornos& ret)
+{
+    Operacao op;
+    put(Return, pedidoUrl(Return, OrderIdAtual, "/tracking"),
+        zorubody::rastreio(RastreioCodigo, RastreioUrl, RastreioTransportadora, RastreioDataEnvio),
+        QStringLiteral("RASTREIO PEDIDO Nº: ") + OrderIdAtual + QStringLiteral(" INSERIDO COM SUCESSO!"),
+        ret);
+}
+
+void TZoru::putCommitEntrega(bool Return, TRetornos& ret)
+{
+    Operacao op;
+    put(Return, pedidoUrl(Return, OrderIdAtual, "/delivery"), zorubody::entrega(),
+        QStringLiteral("ENTREGA DO PEDIDO Nº: ") + OrderIdAtual + QStringLiteral(" INSERIDA COM SUCESSO!"),
+        ret);
+}
+
+void TZoru::putCommitFatura(bool Return, TRetornos& ret)
+{
+    Operacao op;
+    put(Return, pedidoUrl(Return, OrderIdAtual, "/invoice"),
+        zorubody::fatura(FaturaNumero, FaturaSerie, FaturaChave, FaturaPdf, FaturaXml),
+        QStringLiteral("FATURA PEDIDO Nº: ") + OrderIdAtual + QStringLiteral(" INSERIDA COM SUCESSO!"), ret);
+}

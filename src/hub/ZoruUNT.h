@@ -1,0 +1,68 @@
+#pragma once
+
+#include "hub/hub_state.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+// Result record of every hub operation; the caller passes it empty.
+struct TRetornos {
+    QString url;            // full URL of the request, written before it is sent
+    QString grant_type;     // never written
+    QString scope;          // never written
+    QString retorno;        // never written
+    QString json_retorno;   // never written
+    qint32 cod_retorno = 0; // HTTP status, written only when an answer arrived
+};
+
+// The outcome of one order read of TZoru::lerPedidos: what a getConsultaPedidoID of that order
+// would have produced, kept aside instead of in the shared state.
+struct LeituraPedido {
+    QString orderId;
+    QString url;
+    bool producao = false;
+    qint32 status = 0; // 0 when the read failed
+    QString json;      // the body as compact JSON text (empty when it is not JSON)
+    QString erro;      // the HubError text when the read failed (no answer, status 500 and above)
+    bool falhou() const { return !erro.isEmpty(); }
+};
+
+// The hub client. Operations are synchronous for the caller but wait without freezing the window;
+// only one runs at a time: one started while another is in flight raises HubError and touches
+// nothing. A missing answer and answers of 500 and above (503 of the feed aside) raise HubError.
+class TZoru {
+public:
+    void getFeedPedidos(bool Return, TRetornos& ret);
+    void getConsultaPedidoID(bool Return, TRetornos& ret);
+    void putCommitFeed(bool Return, TRetornos& ret);
+    void putCommitRastreio(bool Return, TRetornos& ret);
+    void putCommitEntrega(bool Return, TRetornos& ret);
+    void putCommitFatura(bool Return, TRetornos& ret);
+
+    // Reads several orders at once (at most `paralelos` requests in flight over the kept-alive
+    // connections) and returns one outcome per id, in the order given. Leaves the shared state
+    // alone; the caller applies the outcomes in its own order with aplicarLeitura.
+    std::vector<LeituraPedido> lerPedidos(bool Return, const QStringList& orderIds, int paralelos = 6);
+    // Leaves in the shared state and in `ret` what getConsultaPedidoID would have left for that
+    // order (OrderIdAtual, TokenAtual, JsonRetorno, url, cod_retorno); raises its HubError.
+    void aplicarLeitura(const LeituraPedido& leitura, TRetornos& ret);
+
+    // True while an operation waits for the hub.
+    static bool emAndamento();
+};
+
+// The single hub client, created with the main window.
+extern std::unique_ptr<TZoru> HubClient;
+
+// The bodies the commits send. Ids of plain digits go as JSON numbers, anything else as a JSON
+// string; the other values are escaped as JSON string contents.
+namespace zorubody {
+QString commit(const QString& zoruId, const QString& orderId);
+QString rastreio(const QString& codigo, const QString& url, const QString& transportadora,
+                 const QString& data);
+QString entrega();
+QString fatura(const QString& numero, const QString& serie, const QString& chave, const QString& pdf,
+               const QString& xml);
+} // namespace zorubody

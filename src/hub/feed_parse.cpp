@@ -1,0 +1,53 @@
+#include "hub/feed_parse.h"
+
+#include "common/errors.h"
+#include "hub/json_text.h"
+
+namespace {
+
+// true/false as their words, null as nothing, objects and arrays are not expected in a feed
+// member and read as nothing too.
+QString memberText(const jsontext::Value& v)
+{
+    using T = jsontext::Value::Type;
+    switch (v.type) {
+    case T::String:
+    case T::Number:
+        return v.text;
+    case T::Bool:
+        return v.boolean ? QStringLiteral("true") : QStringLiteral("false");
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+std::vector<FeedEntry> parseFeed(const QString& text)
+{
+    jsontext::Value doc;
+    const QByteArray utf8 = text.toUtf8();
+    if (!jsontext::parse(std::string_view(utf8.constData(), size_t(utf8.size())), doc) || !doc.isArray())
+        throw ConversionError(QStringLiteral("O RETORNO DO FEED DO ZORU NÃO É UMA LISTA DE PEDIDOS!!!"));
+
+    std::vector<FeedEntry> entries;
+    entries.reserve(doc.items.size());
+    for (const jsontext::Value& item : doc.items) {
+        if (!item.isObject())
+            throw ConversionError(QStringLiteral("ITEM DO FEED DO ZORU INVÁLIDO: NÃO É UM OBJETO!!!"));
+        FeedEntry e;
+        const struct {
+            const char* key;
+            QString* target;
+        } fields[] = {{"id", &e.id}, {"order_id", &e.orderId}, {"date", &e.date}, {"status", &e.status}};
+        for (const auto& f : fields) {
+            const jsontext::Value* v = item.member(QLatin1String(f.key));
+            if (!v)
+                throw ConversionError(
+                    QStringLiteral("ITEM DO FEED DO ZORU SEM O CAMPO \"%1\"!!!").arg(QLatin1String(f.key)));
+            *f.target = memberText(*v);
+        }
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}

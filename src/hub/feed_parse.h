@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <vector>
+
+// One entry of the hub's order feed: one status event of one order. Every member as text: a JSON
+// text unchanged, a number as its exact decimal text.
+struct FeedEntry {
+    QString id;
+    QString orderId;
+    QString date;
+    QString status;
+};
+
+// Turns a feed answer (the JSON array text left by getFeedPedidos) into its entries, in order.
+// Throws ConversionError when the text is not a JSON array, an element is not an object or lacks
+// one of "id", "order_id", "date" and "status".
+std::vector<FeedEntry> parseFeed(const QString& text);

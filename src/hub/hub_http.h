@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+class QNetworkReply;
+
+// The HTTP layer under the hub client: one QNetworkAccessManager for the whole run (connections
+// to the hub are kept alive and reused), TLS verified against the system's store plus the optional
+// extra CA certificate (CertificadoExtra), no redirects followed (the access key must not travel
+// to another address), and a bound on the time without data.
+namespace hubhttp {
+
+// What came back: an answer (status > 0 and its body) or, when none came, the operator's text.
+struct Outcome {
+    int status = 0;
+    QByteArray body;
+    QString error;
+    bool answered() const { return error.isEmpty(); }
+};
+
+// Longest wait without any data, connecting included (30 s unless a test shortens it).
+void setTimeoutMs(int ms);
+int timeoutMs();
+
+// Closes the connections kept alive (a test hub going away, a changed trust list).
+void dropConnections();
+
+// Refuses, before anything is sent, an access key that cannot go into a header.
+void checkToken(const QString& token);
+
+// The URL as shown to the operator: without user info.
+QString shownUrl(const QString& url);
+
+// The answer body as compact JSON text, or empty when it is not JSON.
+QString compactJson(const QByteArray& body);
+
+// The operator's text for an answer that counts as a failure.
+QString statusFailure(int status, const QString& url);
+
+// One hub operation at a time, so the shared state is never overwritten under a caller: taking
+// the turn while another operation holds it raises HubError.
+class Turn {
+public:
+    Turn();
+    ~Turn();
+    Turn(const Turn&) = delete;
+    Turn& operator=(const Turn&) = delete;
+    static bool taken();
+};
+
+// Starts one request; `onDone` gets the outcome once (never synchronously).
+void start(const QByteArray& verb, const QString& url, const QString& token, const QByteArray* body,
+           std::function<void(const Outcome&)> onDone);
+
+// Starts one request and waits for it without freezing the window.
+Outcome send(const QByteArray& verb, const QString& url, const QString& token, const QByteArray* body);
+
+} // namespace hubhttp

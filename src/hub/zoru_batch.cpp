@@ -1,0 +1,80 @@
+#include "common/busy.h"
+#include "common/errors.h"
+#include "common/wait.h"
+#include "hub/ZoruUNT.h"
+#include "hub/hub_http.h"
+
+#include <QUrl>
+
+// Several order reads at once over the manager's kept-alive connections: the list rebuild with
+// the details setting on would otherwise wait for one order after another.
+
+std::vector<LeituraPedido> TZoru::lerPedidos(bool Return, const QStringList& orderIds, int paralelos)
+{
+    // The batch is one operation: single operations stay out while it runs.
+    hubhttp::Turn turn;
+    const QString base = Return ? UrlProducao : UrlHomologacao;
+    const QString token = Return ? ChaveProducao : ChaveHomologacao;
+    hubhttp::checkToken(token);
+
+    std::vector<LeituraPedido> result(size_t(orderIds.size()));
+    for (qsizetype i = 0; i < orderIds.size(); ++i) {
+        LeituraPedido& r = result[size_t(i)];
+        r.orderId = orderIds[i];
+        r.producao = Return;
+        r.url = base + QString::fromLatin1(QUrl::toPercentEncoding(orderIds[i]));
+    }
+    if (result.empty())
+        return result;
+
+    BusyGuard ocupado;
+    size_t next = 0, finished = 0;
+    std::function<void()> done;
+    std::function<void()> launch;
+    // Each finished read starts the next one, so at most `paralelos` are in flight.
+    auto record = [&](size_t i, const hubhttp::Outcome& out) {
+        LeituraPedido& r = result[i];
+        if (!out.answered())
+            r.erro = out.error;
+        else if (out.status >= 500)
+            r.erro = hubhttp::statusFailure(out.status, r.url);
+        else {
+            r.status = out.status;
+            r.json = hubhttp::compactJson(out.body);
+        }
+        if (++finished == result.size())
+            done();
+        else if (next < result.size())
+            launch();
+    };
+    launch = [&] {
+        const size_t i = next++;
+        try {
+            hubhttp::start(QByteArrayLiteral("GET"), result[i].url, token, nullptr,
+                           [&record, i](const hubhttp::Outcome& out) { record(i, out); });
+        } catch (const HubError& e) {
+            hubhttp::Outcome failed;
+            failed.error = e.text();
+            record(i, failed);
+        }
+    };
+    waitForSignal([&](const std::function<void()>& finish) {
+        done = finish;
+        for (int k = 0; k < std::max(1, paralelos) && next < result.size(); ++k)
+            launch();
+    });
+    return result;
+}
+
+void TZoru::aplicarLeitura(const LeituraPedido& leitura, TRetornos& ret)
+{
+    hubhttp::Turn turn;
+    OrderIdAtual = leitura.orderId;
+    ret.url = leitura.url;
+    TokenAtual = leitura.producao ? ChaveProducao : ChaveHomologacao;
+    JsonRetorno.clear();
+    if (leitura.falhou())
+        throw HubError(leitura.erro);
+    ret.cod_retorno = leitura.status;
+    JsonRetorno = leitura.json;
+}

@@ -1,0 +1,140 @@
+#include "common/errors.h"
+#include "hub/ZoruUNT.h"
+#include "hub/hub_http.h"
+#include "support/test_hub.h"
+
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Points both endpoint pairs at a loopback port where no hub answers.
+void pointAt(quint16 port)
+{
+    UrlProducao = UrlHomologacao = QStringLiteral("http://127.0.0.1:%1/v2/orders/").arg(port);
+    ChaveProducao = ChaveHomologacao = QStringLiteral("chave-secreta");
+    CertificadoExtra.clear();
+}
+
+QString failureOf(void (TZoru::*op)(bool, TRetornos&), TRetornos& ret)
+{
+    TZoru zoru;
+    try {
+        (zoru.*op)(false, ret);
+    } catch (const HubError& e) {
+        return e.text();
+    }
+    return QString();
+}
+
+} // namespace
+
+TEST(HubFailure, ClosedPortRaisesAndLeavesTheStateAsDescribed)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    pointAt(port);
+
+    OrderIdAtual = QStringLiteral("5531");
+    JsonRetorno = QStringLiteral("velho");
+    TRetornos get;
+    const QString getError = failureOf(&TZoru::getConsultaPedidoID, get);
+    EXPECT_TRUE(getError.contains(QStringLiteral("CONEXÃO RECUSADA"))) << getError.toStdString();
+    EXPECT_TRUE(getError.contains(get.url)) << getError.toStdString();
+    EXPECT_FALSE(getError.contains(QStringLiteral("chave-secreta")));
+    EXPECT_EQ(get.cod_retorno, 0);
+    EXPECT_TRUE(JsonRetorno.isEmpty());
+    EXPECT_EQ(TokenAtual, QStringLiteral("chave-secreta"));
+
+    ZoruIdAtual = QStringLiteral("8812");
+    MensagemCommit = QStringLiteral("velha");
+    ConteudoCommit = QStringLiteral("velho");
+    TRetornos put;
+    EXPECT_FALSE(failureOf(&TZoru::putCommitFeed, put).isEmpty());
+    EXPECT_EQ(put.url, UrlHomologacao + QStringLiteral("feed/commit"));
+    EXPECT_EQ(JsonRetorno, QStringLiteral("[ {\"id\": 8812, \"order_id\": 5531} ]"));
+    EXPECT_TRUE(MensagemCommit.isEmpty());
+    EXPECT_EQ(ConteudoCommit, QStringLiteral("velho"));
+}
+
+// A hub that accepts the connection and never answers: the bound on the wait ends it.
+TEST(HubFailure, SilentServerTimesOut)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    pointAt(silent.serverPort());
+    const int saved = hubhttp::timeoutMs();
+    hubhttp::setTimeoutMs(300);
+    QElapsedTimer clock;
+    clock.start();
+    LimiteFeed = QStringLiteral("20");
+    TRetornos ret;
+    const QString error = failureOf(&TZoru::getFeedPedidos, ret);
+    hubhttp::setTimeoutMs(saved);
+    EXPECT_TRUE(error.contains(QStringLiteral("TEMPO DE ESPERA ESGOTADO"))) << error.toStdString();
+    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_EQ(ret.cod_retorno, 0);
+}
+
+TEST(HubFailure, BodyThatIsNotJsonLeavesNoJson)
+{
+    TestHub hub;
+    hub.sim().setGarbage(true);
+    TZoru zoru;
+    LimiteFeed = QStringLiteral("20");
+    TRetornos feed;
+    zoru.getFeedPedidos(false, feed);
+    EXPECT_EQ(feed.cod_retorno, 200);
+    EXPECT_TRUE(JsonRetorno.isEmpty());
+    OrderIdAtual = QStringLiteral("5531");
+    TRetornos order;
+    zoru.getConsultaPedidoID(false, order);
+    EXPECT_EQ(order.cod_retorno, 200);
+    EXPECT_TRUE(JsonRetorno.isEmpty());
+}
+
+TEST(HubFailure, KeyWithControlCharactersIsRefusedBeforeSending)
+{
+    TestHub hub;
+    TZoru zoru;
+    for (const QString& key : {QStringLiteral("abc\r\nX-Injected: 1"), QStringLiteral("abc\n"),
+                               QStringLiteral("a\tb"), QStringLiteral("a\x7f")}) {
+        ChaveHomologacao = key;
+        TRetornos ret;
+        const QString error = failureOf(&TZoru::getFeedPedidos, ret);
+        EXPECT_TRUE(error.contains(QStringLiteral("CHAVE DA API"))) << error.toStdString();
+        EXPECT_FALSE(error.contains(key));
+        EXPECT_THROW(zoru.lerPedidos(false, {QStringLiteral("5531")}), HubError);
+    }
+    EXPECT_TRUE(hub.sim().requests().empty());
+}
+
+TEST(HubFailure, HttpsNeedsATrustedCertificate)
+{
+    TestHub hub(true);
+    TZoru zoru;
+    LimiteFeed = QStringLiteral("3");
+    TRetornos refused;
+    const QString error = failureOf(&TZoru::getFeedPedidos, refused);
+    EXPECT_TRUE(error.contains(QStringLiteral("CONEXÃO SEGURA RECUSADA"))) << error.toStdString();
+    EXPECT_EQ(refused.cod_retorno, 0);
+
+    CertificadoExtra = simCertDir() + QStringLiteral("/ca.pem");
+    TRetornos trusted;
+    zoru.getFeedPedidos(false, trusted);
+    EXPECT_EQ(trusted.cod_retorno, 200);
+    EXPECT_TRUE(JsonRetorno.startsWith(QStringLiteral("[{\"date\"")));
+
+    // Trust withdrawn again: kept-alive connections must not carry the old trust over.
+    CertificadoExtra.clear();
+    TRetornos again;
+    EXPECT_FALSE(failureOf(&TZoru::getFeedPedidos, again).isEmpty());
+
+    CertificadoExtra = simCertDir() + QStringLiteral("/nao-existe.pem");
+    TRetornos missing;
+    EXPECT_TRUE(failureOf(&TZoru::getFeedPedidos, missing).contains(QStringLiteral("CERTIFICADO EXTRA")));
+    CertificadoExtra.clear();
+}
