@@ -4,6 +4,7 @@
 #include "app/unt_ATENCAO.h"
 #include "app/unt_PRINCIPAL.h"
 #include "common/errors.h"
+#include "data/unt_DM.h"
 #include "notify/unt_ALERTA.h"
 #include "settings/unt_CONFIG.h"
 
@@ -56,6 +57,7 @@ int runVelcarionZoru(int argc, char** argv)
 void createWindows()
 {
     frmPRINCIPAL = new TfrmPRINCIPAL;
+    dm_Velcarion_Zoru = new Tdm_Velcarion_Zoru;
     frm_Alerta = new Tfrm_Alerta;
     frmConfiguracoes = new TfrmConfiguracoes;
     frmATENCAO = new TfrmATENCAO;
@@ -69,6 +71,8 @@ void destroyWindows()
     frmConfiguracoes = nullptr;
     delete frm_Alerta;
     frm_Alerta = nullptr;
+    delete dm_Velcarion_Zoru;
+    dm_Velcarion_Zoru = nullptr;
     delete frmPRINCIPAL;
     frmPRINCIPAL = nullptr;
 }

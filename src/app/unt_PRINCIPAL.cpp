@@ -6,6 +6,7 @@
 #include "common/paths.h"
 #include "common/platform.h"
 #include "common/text.h"
+#include "hub/RootUnit.h"
 #include "notify/unt_ALERTA.h"
 #include "settings/settings.h"
 #include "settings/unt_CONFIG.h"
@@ -112,6 +113,11 @@ void TfrmPRINCIPAL::FormCreate()
     lb_DataHora->setText(clockText(QDateTime::currentDateTime()));
     lb_DataHora->adjustSize();
     ContadorSegundos = 0;
+    try {
+        createSharedObjects();
+    } catch (...) {
+        // As designed: the objects not yet created stay missing, and nothing is reported.
+    }
 }
 
 void TfrmPRINCIPAL::showEvent(QShowEvent* e)

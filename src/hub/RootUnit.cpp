@@ -1,4 +1,5 @@
 #include "hub/RootUnit.h"
+#include "hub/ZoruUNT.h"
 
 #include "common/errors.h"
 
@@ -8,6 +9,20 @@
 #include <QTimeZone>
 
 std::unique_ptr<TRootDTO> PedidoAtual;
+TSkuDTO* SkuItemAtual = nullptr;
+TValuesAmountDTO* ValoresItemAtual = nullptr;
+
+void createSharedObjects()
+{
+    static std::unique_ptr<TSkuDTO> emptySku;
+    static std::unique_ptr<TValuesAmountDTO> emptyValues;
+    HubClient = std::make_unique<TZoru>();
+    PedidoAtual = std::make_unique<TRootDTO>();
+    emptySku = std::make_unique<TSkuDTO>();
+    SkuItemAtual = emptySku.get();
+    emptyValues = std::make_unique<TValuesAmountDTO>();
+    ValoresItemAtual = emptyValues.get();
+}
 
 TJsonDTO::~TJsonDTO() = default;
 

@@ -68,3 +68,9 @@ bool parseIsoDateUtc(const QString& text, QDateTime& out);
 
 // The shared order document; replaced by the list rebuild and the order load.
 extern std::unique_ptr<TRootDTO> PedidoAtual;
+// Point at the current item's identifiers and amounts while an order's items are walked; each
+// starts at an empty record of its own, created with the main window.
+extern TSkuDTO* SkuItemAtual;
+extern TValuesAmountDTO* ValoresItemAtual;
+// Creates the program-wide objects in their order: hub client, order document, item records.
+void createSharedObjects();
