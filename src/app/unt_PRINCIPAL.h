@@ -109,6 +109,12 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // [order list rows]
+
+    // [order details]
+
+    // [hand-off and printout]
+
     void buildTopBand();
     void buildDetailsPanel();
     void buildFooter();
