@@ -34,9 +34,10 @@ long residentKb()
 
 class FirstPaint : public QObject {
 public:
-    bool eventFilter(QObject*, QEvent* e) override
+    bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (e->type() == QEvent::Paint && !m_seen) {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (e->type() == QEvent::Paint && !m_seen && w && w->window() == frmPRINCIPAL) {
             m_seen = true;
             std::printf("PAINTED\n");
             std::fflush(stdout);
@@ -61,7 +62,7 @@ int child(int argc, char** argv)
     setPlatform(&platform);
     createWindows();
     FirstPaint filter;
-    frmPRINCIPAL->installEventFilter(&filter);
+    app.installEventFilter(&filter);
     frmPRINCIPAL->show();
     const int rc = app.exec();
     destroyWindows();
