@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include "app/automation.h"
 #include "app/qt_platform.h"
 #include "app/unt_ATENCAO.h"
 #include "app/unt_PRINCIPAL.h"
@@ -47,6 +48,7 @@ int runVelcarionZoru(int argc, char** argv)
     setPlatform(&qtPlatform);
 
     createWindows();
+    startAutomation();
     frmPRINCIPAL->show();
     const int rc = app.exec();
     destroyWindows();

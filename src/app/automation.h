@@ -1,0 +1,7 @@
+#pragma once
+
+// Test-only automation, compiled in only with ZORU_AUTOMATION: when the environment names a local
+// socket (ZORU_AUTOMATION_SOCKET), the program answers "state" with a JSON description of what the
+// operator sees (texts, visibility and screen places of the windows and controls), so an
+// end-to-end test can check each step's effect while it drives the real window with real input.
+void startAutomation();
