@@ -36,30 +36,36 @@ void ItemRowTemplate::paint(QPainter* p, const QRect& row) const
     p->save();
     p->setRenderHint(QPainter::TextAntialiasing);
 
-    // The amount first: the texts on the left give way to it rather than run under it.
-    const QFontMetrics valorMetrics(lb_ValorItem.font);
-    const int valorWidth =
-        std::max(lb_ValorItem.place.width(), valorMetrics.horizontalAdvance(lb_ValorItem.caption));
-    const QRect valorRect(row.right() - kValorRightGap - valorWidth + 1, row.top() + lb_ValorItem.place.top(),
-                          valorWidth, lb_ValorItem.place.height());
+    // The small line on top may use the whole row; the name below it shares its line with the
+    // amount, which sits on the name's baseline at the row's right edge.
+    const QFontMetrics detalhes(lb_DetalhesItem.font);
+    const QFontMetrics descricao(lb_DescricaoItem.font);
+    const QFontMetrics valor(lb_ValorItem.font);
+    const int detalhesTop = row.top() + lb_DetalhesItem.place.top();
+    const int descricaoTop =
+        std::max(row.top() + lb_DescricaoItem.place.top(), detalhesTop + detalhes.height());
+    const int baseline = descricaoTop + descricao.ascent();
+    const int valorLeft = row.right() - kValorRightGap - valor.horizontalAdvance(lb_ValorItem.caption) + 1;
+
     p->setFont(lb_ValorItem.font);
     p->setPen(lb_ValorItem.color);
-    p->drawText(valorRect, Qt::AlignRight | Qt::AlignVCenter, lb_ValorItem.caption);
-    const int textRight = valorRect.left() - kTextGap;
+    p->drawText(QPoint(valorLeft, baseline), lb_ValorItem.caption);
 
-    for (const Label* l : {&lb_DetalhesItem, &lb_DescricaoItem}) {
-        const QFontMetrics m(l->font);
-        const int left = row.left() + l->place.left();
-        const QString text = m.elidedText(l->caption, Qt::ElideRight, std::max(0, textRight - left));
-        const QRect r(left, row.top() + l->place.top(), m.horizontalAdvance(text), m.height());
-        if (l->whiteBackground && !text.isEmpty())
+    auto text = [&](const Label& l, const QFontMetrics& m, int top, int right) {
+        const int left = row.left() + l.place.left();
+        const QString shown = m.elidedText(l.caption, Qt::ElideRight, std::max(0, right - left));
+        if (shown.isEmpty())
+            return;
+        const QRect r(left, top, m.horizontalAdvance(shown), m.height());
+        if (l.whiteBackground)
             p->fillRect(r, Qt::white);
-        p->setFont(l->font);
-        p->setPen(l->color);
-        p->drawText(r, Qt::AlignLeft | Qt::AlignTop, text);
-    }
+        p->setFont(l.font);
+        p->setPen(l.color);
+        p->drawText(r, Qt::AlignLeft | Qt::AlignTop, shown);
+    };
+    text(lb_DetalhesItem, detalhes, detalhesTop, row.right() - kValorRightGap);
+    text(lb_DescricaoItem, descricao, descricaoTop, valorLeft - kTextGap);
 
-    p->setPen(Qt::NoPen);
     p->fillRect(QRect(row.left() + kLineLeft, row.top() + kLineTop, line_PedidosWidth, 1),
                 QColor(0xC0, 0xC0, 0xC0));
     p->restore();

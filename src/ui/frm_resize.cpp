@@ -1,6 +1,7 @@
 // Keeps the panels, columns and fonts in proportion to the window's width.
 #include "app/controls.h"
 #include "app/unt_PRINCIPAL.h"
+#include "ui/frm_amount_column.h"
 #include "ui/resize_layout.h"
 
 #include <QFrame>
@@ -66,6 +67,11 @@ void TfrmPRINCIPAL::FormResize()
     line_Titulo->setFixedWidth(l.lineTituloWidth);
     if (QLayout* col = panel_DETAILS->layout())
         col->setAlignment(line_Titulo, Qt::AlignLeft);
+
+    // The amount lines keep one column at every font size (set up on the first pass).
+    if (!panel_DETAILS->findChild<AmountColumn*>(QString(), Qt::FindDirectChildrenOnly))
+        new AmountColumn({lb_ValorPedido, lb_TaxaEntrega, lb_TaxaAdicional, lb_Desconto, lb_Troco, lb_TOTAL},
+                         panel_DETAILS);
 
     cl_Pedidos->viewport()->update();
     cl_Itens->viewport()->update();
