@@ -70,6 +70,26 @@ void resetDetailsPanel(TfrmPRINCIPAL& f)
     showCaptions(f, orderdetail::blankPanelCaptions());
 }
 
+void prepareItemRows(TfrmPRINCIPAL& f)
+{
+    ItemRowTemplate& row = f.itemRow;
+    f.cl_Itens->setBeforeDrawItem([&row](int index, QPainter* painter, const QRect& rect, bool) {
+        if (!dm_Velcarion_Zoru)
+            return;
+        MemTable& t = dm_Velcarion_Zoru->FDMemTableJson_Itens;
+        if (!t.isOpen() || !t.moveTo(index + 1))
+            return;
+        try {
+            row.lb_DescricaoItem.caption = t.value(QStringLiteral("NOME"));
+            row.lb_ValorItem.caption = t.value(QStringLiteral("SUBTOTAL"));
+            row.lb_DetalhesItem.caption = orderdetail::itemDetailsLine(t);
+        } catch (const std::exception&) {
+            return; // a table of other fields: the row stays empty
+        }
+        row.paint(painter, rect);
+    });
+}
+
 void TfrmPRINCIPAL::cl_PedidosClick()
 {
     // A load must stay whole. One asked for while a list refresh, a hand-off or another load is
@@ -131,21 +151,7 @@ void TfrmPRINCIPAL::cl_PedidosClick()
     MemTable& itens = dm_Velcarion_Zoru->FDMemTableJson_Itens;
     orderdetail::writeItemTable(itens, items);
     itens.first();
-    cl_Itens->setBeforeDrawItem([this](int index, QPainter* painter, const QRect& rect, bool) {
-        if (!dm_Velcarion_Zoru)
-            return;
-        MemTable& t = dm_Velcarion_Zoru->FDMemTableJson_Itens;
-        if (!t.isOpen() || !t.moveTo(index + 1))
-            return;
-        try {
-            itemRow.lb_DescricaoItem.caption = t.value(QStringLiteral("NOME"));
-            itemRow.lb_ValorItem.caption = t.value(QStringLiteral("SUBTOTAL"));
-            itemRow.lb_DetalhesItem.caption = orderdetail::itemDetailsLine(t);
-        } catch (const std::exception&) {
-            return; // a table of other fields: paint the row empty
-        }
-        itemRow.paint(painter, rect);
-    });
+    prepareItemRows(*this);
     cl_Itens->setItemCount(itens.recordCount());
     cl_Itens->viewport()->update();
 }

@@ -2,6 +2,7 @@
 #include "app/controls.h"
 #include "app/unt_PRINCIPAL.h"
 #include "ui/frm_amount_column.h"
+#include "ui/frm_detalhes.h"
 #include "ui/resize_layout.h"
 
 #include <QFrame>
@@ -68,10 +69,13 @@ void TfrmPRINCIPAL::FormResize()
     if (QLayout* col = panel_DETAILS->layout())
         col->setAlignment(line_Titulo, Qt::AlignLeft);
 
-    // The amount lines keep one column at every font size (set up on the first pass).
-    if (!panel_DETAILS->findChild<AmountColumn*>(QString(), Qt::FindDirectChildrenOnly))
+    // Set up on the first pass: the amount lines keep one column at every font size, and the
+    // item list paints through its row template.
+    if (!panel_DETAILS->findChild<AmountColumn*>(QString(), Qt::FindDirectChildrenOnly)) {
         new AmountColumn({lb_ValorPedido, lb_TaxaEntrega, lb_TaxaAdicional, lb_Desconto, lb_Troco, lb_TOTAL},
                          panel_DETAILS);
+        prepareItemRows(*this);
+    }
 
     cl_Pedidos->viewport()->update();
     cl_Itens->viewport()->update();

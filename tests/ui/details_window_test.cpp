@@ -7,7 +7,9 @@
 #include "support/test_hub.h"
 #include "ui/resize_layout.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -191,6 +193,13 @@ TEST_F(DetailsWindowTest, ArrowKeysReloadOtherListKeysDoNot)
     EXPECT_EQ(orderReads(), 3);
     EXPECT_EQ(detail("CODIGO"), "LOJ-2024-0");
     QTest::keyClick(list, Qt::Key_Up); // on the first row: the same order again
+    EXPECT_EQ(orderReads(), 4);
+
+    // A held arrow repeats its presses; only its one real release loads.
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent repeat(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier, QString(), true);
+        QApplication::sendEvent(list, &repeat);
+    }
     EXPECT_EQ(orderReads(), 4);
 
     for (Qt::Key key : {Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End, Qt::Key_Right}) {

@@ -23,7 +23,8 @@ TEST_F(Screens, MainWindowWithAnOrderLoaded)
     QTemporaryDir orders;
     for (const char* name : {"order-full.json", "order-pickup.json"})
         QFile::copy(QStringLiteral(ZORU_TEST_DATA "/") + name, orders.filePath(name));
-    QFile::copy(QStringLiteral(ZORU_SOURCE_DIR "/sim/orders/pedido-5531.json"), orders.filePath("pedido-5531.json"));
+    QFile::copy(QStringLiteral(ZORU_SOURCE_DIR "/sim/orders/pedido-5531.json"),
+                orders.filePath("pedido-5531.json"));
     zorusim::Options options;
     options.ordersDir = orders.path().toStdString();
     TestHub hub(false, options);
