@@ -50,7 +50,8 @@ protected:
         MemTable& t = dm_Velcarion_Zoru->FDMemTableJson_Lista_Pedidos;
         t.close();
         t.clearFields();
-        for (const char* field : {"ZORUID", "ORDERID", "DATA", "HORA", "STATUS"})
+        for (const char* field :
+             {"ZORUID", "ORDERID", "DATA", "HORA", "STATUS", "CODIGOZORU", "TOTALLISTA", "MARKETPLACE"})
             t.addField(field, 20);
         t.open();
         int id = 9000;

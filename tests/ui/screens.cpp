@@ -32,12 +32,26 @@ TEST_F(Screens, MainWindowWithAnOrderLoaded)
     MemTable& t = dm_Velcarion_Zoru->FDMemTableJson_Lista_Pedidos;
     t.close();
     t.clearFields();
-    for (const char* field : {"ZORUID", "ORDERID", "DATA", "HORA", "STATUS"})
+    for (const char* field :
+         {"ZORUID", "ORDERID", "DATA", "HORA", "STATUS", "CODIGOZORU", "TOTALLISTA", "MARKETPLACE"})
         t.addField(field, 20);
     t.open();
-    for (const char* id : {"7101", "5531", "7102"}) {
+    const struct {
+        const char* zoruId;
+        const char* orderId;
+        const char* data;
+        const char* hora;
+        const char* status;
+    } rows[] = {{"9101", "7101", "2024-03-05", "17:30:00", "PAYMENT_APPROVED"},
+                {"8812", "5531", "2024-03-05", "08:17:00", "CREATED"},
+                {"9102", "7102", "2025-01-01", "02:59:59", "CREATED"}};
+    for (const auto& r : rows) {
         t.append();
-        t.setValue("ORDERID", id);
+        t.setValue("ZORUID", r.zoruId);
+        t.setValue("ORDERID", r.orderId);
+        t.setValue("DATA", r.data);
+        t.setValue("HORA", r.hora);
+        t.setValue("STATUS", r.status);
         t.post();
     }
     ControlList* list = frmPRINCIPAL->cl_Pedidos;
