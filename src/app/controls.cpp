@@ -242,7 +242,9 @@ void ControlList::mouseReleaseEvent(QMouseEvent* e)
 void ControlList::keyReleaseEvent(QKeyEvent* e)
 {
     QListView::keyReleaseEvent(e);
-    emit keyReleased(e->key());
+    // A held key repeats its presses but is released once, as the operator sees it.
+    if (!e->isAutoRepeat())
+        emit keyReleased(e->key());
 }
 
 void setTextColor(QWidget* w, const QColor& c)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ui/frm_item_row.h"
+#include "ui/resize_layout.h"
+
 #include <QMainWindow>
 #include <QSystemTrayIcon>
 
@@ -112,6 +115,16 @@ private:
     // [order list rows]
 
     // [order details]
+public:
+    // The item list's row template, and the order-row sizes of the last resize for the order
+    // list's row painter.
+    ItemRowTemplate itemRow;
+    OrderRowLayout orderRowLayout;
+    // How many list rebuilds the filter controls have asked for.
+    int filterRebuilds = 0;
+
+private:
+    bool m_loadDeferred = false;
 
     // [hand-off and printout]
 

@@ -1,6 +1,43 @@
 // The status stage and status filter controls.
+#include "app/controls.h"
 #include "app/unt_PRINCIPAL.h"
+#include "orders/stage_entries.h"
+#include "ui/frm_detalhes.h"
 
-void TfrmPRINCIPAL::rg_FILTROClick() {}
+#include <QComboBox>
+#include <QCoreApplication>
 
-void TfrmPRINCIPAL::cb_FiltroChange() {}
+namespace {
+
+// Lets the emptied lists repaint before the rebuild reads the hub.
+void repaintPending()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace
+
+void TfrmPRINCIPAL::rg_FILTROClick()
+{
+    const QString before = cb_Filtro->currentText();
+    cb_Filtro->clear();
+    cb_Filtro->addItems(stages::entries(rg_FILTRO->itemIndex()));
+    cb_Filtro->setCurrentIndex(0);
+    // Same selection as before: the list already shows it.
+    if (cb_Filtro->currentText() == before)
+        return;
+    cl_Pedidos->setItemCount(0);
+    repaintPending();
+    ++filterRebuilds;
+    ListaPedidos();
+}
+
+void TfrmPRINCIPAL::cb_FiltroChange()
+{
+    cl_Pedidos->setItemCount(0);
+    cl_Itens->setItemCount(0);
+    resetDetailsPanel(*this);
+    repaintPending();
+    ++filterRebuilds;
+    ListaPedidos();
+}

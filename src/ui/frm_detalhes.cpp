@@ -1,6 +1,164 @@
 // Loading the selected order into the details panel and the item list.
+#include "ui/frm_detalhes.h"
+#include "app/controls.h"
+#include "app/unt_ATENCAO.h"
 #include "app/unt_PRINCIPAL.h"
+#include "common/busy.h"
+#include "common/errors.h"
+#include "data/unt_DM.h"
+#include "hub/RootUnit.h"
+#include "hub/ZoruUNT.h"
+#include "settings/settings.h"
+#include "ui/order_detail.h"
 
-void TfrmPRINCIPAL::cl_PedidosClick() {}
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPointer>
+#include <optional>
 
-void TfrmPRINCIPAL::cl_PedidosKeyUp(int) {}
+namespace {
+
+const QString kOffline =
+    QStringLiteral("Servidor Zoru temporariamente off-line,\r\n tente novamente mais tarde");
+
+// Lets the window repaint; the operator's clicks and keys wait until the load has ended.
+void repaintPending()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void showCaptions(TfrmPRINCIPAL& f, const orderdetail::PanelCaptions& c)
+{
+    // lb_PEDIDO is given room for the longest code and channel before and after the caption.
+    f.lb_PEDIDO->resize(1000, f.lb_PEDIDO->height());
+    f.lb_PEDIDO->setText(c.pedido);
+    f.lb_PEDIDO->resize(1000, f.lb_PEDIDO->sizeHint().height());
+    f.lb_PEDIDO->repaint();
+    f.lb_PedidoRealizadoEM->setText(c.realizadoEm);
+    f.lb_Nome->setText(c.nome);
+    f.lb_Endereco->setText(c.endereco);
+    f.lb_CidadeUFCep->setText(c.cidadeUfCep);
+    f.lb_ValorPedido->setText(c.valorPedido);
+    f.lb_TaxaEntrega->setText(c.taxaEntrega);
+    f.lb_TaxaAdicional->setText(c.taxaAdicional);
+    f.lb_Desconto->setText(c.desconto);
+    f.lb_Troco->setText(c.troco);
+    f.lb_TOTAL->setText(c.total);
+}
+
+// The order id of the row selected in the order list: record itemIndex()+1 of the list table's
+// view. Empty when no row is selected.
+QString selectedOrderId(const TfrmPRINCIPAL& f)
+{
+    if (!dm_Velcarion_Zoru)
+        return {};
+    MemTable& lista = dm_Velcarion_Zoru->FDMemTableJson_Lista_Pedidos;
+    const int row = f.cl_Pedidos->itemIndex();
+    if (row < 0 || !lista.isOpen() || !lista.moveTo(row + 1))
+        return {};
+    try {
+        return lista.value(QStringLiteral("ORDERID"));
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+} // namespace
+
+void resetDetailsPanel(TfrmPRINCIPAL& f)
+{
+    showCaptions(f, orderdetail::blankPanelCaptions());
+}
+
+void prepareItemRows(TfrmPRINCIPAL& f)
+{
+    ItemRowTemplate& row = f.itemRow;
+    f.cl_Itens->setBeforeDrawItem([&row](int index, QPainter* painter, const QRect& rect, bool) {
+        if (!dm_Velcarion_Zoru)
+            return;
+        MemTable& t = dm_Velcarion_Zoru->FDMemTableJson_Itens;
+        if (!t.isOpen() || !t.moveTo(index + 1))
+            return;
+        try {
+            row.lb_DescricaoItem.caption = t.value(QStringLiteral("NOME"));
+            row.lb_ValorItem.caption = t.value(QStringLiteral("SUBTOTAL"));
+            row.lb_DetalhesItem.caption = orderdetail::itemDetailsLine(t);
+        } catch (const std::exception&) {
+            return; // a table of other fields: the row stays empty
+        }
+        row.paint(painter, rect);
+    });
+}
+
+void TfrmPRINCIPAL::cl_PedidosClick()
+{
+    // A load must stay whole. One asked for while a list refresh, a hand-off or another load is
+    // in flight runs once they have ended; several such requests make one load of the row then
+    // selected.
+    if (BusyGuard::active()) {
+        if (!m_loadDeferred) {
+            m_loadDeferred = true;
+            QPointer<TfrmPRINCIPAL> self(this);
+            BusyGuard::whenIdle([self] {
+                if (!self)
+                    return;
+                self->m_loadDeferred = false;
+                self->cl_PedidosClick();
+            });
+        }
+        return;
+    }
+    std::optional<BusyGuard> busy(std::in_place);
+
+    cl_Itens->setItemCount(0);
+    repaintPending();
+    const QString orderId = selectedOrderId(*this);
+    if (orderId.isEmpty())
+        return; // no row selected: nothing to load, the panel keeps the last order
+
+    try {
+        PedidoAtual = std::make_unique<TRootDTO>();
+    } catch (...) {
+        // Goes on with the previous document.
+    }
+    OrderIdAtual = orderId;
+
+    QString json;
+    try {
+        if (!HubClient || !PedidoAtual)
+            throw HubError(kOffline);
+        TRetornos ret;
+        HubClient->getConsultaPedidoID(ModoProducao != 0, ret);
+        json = JsonRetorno;
+        PedidoAtual->SetAsJson(json);
+    } catch (const std::exception&) {
+        // The load ends here; the list may refresh while the operator reads the message.
+        busy.reset();
+        showAttention(kOffline);
+        return;
+    }
+
+    // Both tables are worked out from the document now, so a refresh that replaces it while the
+    // panel repaints cannot mix two orders.
+    const QStringList detail = orderdetail::detailValues(*PedidoAtual, json);
+    const QList<QStringList> items = orderdetail::itemValues(*PedidoAtual);
+
+    MemTable& detalhes = dm_Velcarion_Zoru->FDMemTableJson_Detalhes_Pedido;
+    orderdetail::writeDetailTable(detalhes, detail);
+    showCaptions(*this, orderdetail::panelCaptions(detalhes));
+    repaintPending();
+
+    MemTable& itens = dm_Velcarion_Zoru->FDMemTableJson_Itens;
+    orderdetail::writeItemTable(itens, items);
+    itens.first();
+    prepareItemRows(*this);
+    cl_Itens->setItemCount(itens.recordCount());
+    cl_Itens->viewport()->update();
+}
+
+void TfrmPRINCIPAL::cl_PedidosKeyUp(int key)
+{
+    // The list moves its selection on the key press; only the arrows load what it moved to.
+    if ((key == Qt::Key_Up || key == Qt::Key_Down) && cl_Pedidos->itemCount() > 1)
+        cl_PedidosClick();
+}

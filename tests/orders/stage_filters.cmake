@@ -1,0 +1,1 @@
+zoru_test(stage_filters_test stage_filters_test.cpp)

@@ -1,0 +1,1 @@
+zoru_test(details_test order_detail_test.cpp resize_layout_test.cpp details_window_test.cpp)
