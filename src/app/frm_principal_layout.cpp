@@ -2,6 +2,7 @@
 #include "app/controls.h"
 #include "app/pictures.h"
 #include "app/unt_PRINCIPAL.h"
+#include "orders/stage_entries.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -153,8 +154,7 @@ void TfrmPRINCIPAL::buildFooter()
     auto* left = new QWidget(panel_FOOTER);
     row->addWidget(left, 1);
 
-    rg_FILTRO = new RadioGroup({QStringLiteral("Iniciados"), QStringLiteral("Em processo"), QStringLiteral("Finalizados")},
-                               left);
+    rg_FILTRO = new RadioGroup(stages::names(), left);
     rg_FILTRO->setObjectName(QStringLiteral("rg_FILTRO"));
     rg_FILTRO->setFont(designFont(kArial, 16, true));
     rg_FILTRO->setFlat(true);
@@ -168,9 +168,7 @@ void TfrmPRINCIPAL::buildFooter()
     cb_Filtro->setObjectName(QStringLiteral("cb_Filtro"));
     cb_Filtro->setFont(designFont(kArial, 16, true));
     cb_Filtro->setGeometry(139, 29, 239, 27);
-    cb_Filtro->addItems({QStringLiteral("Pendentes"), QStringLiteral("Todos"), QStringLiteral("Pagamento aprovado"),
-                         QStringLiteral("Em criação"), QStringLiteral("Criado"),
-                         QStringLiteral("Aguardando confirmação"), QStringLiteral("Em preparação")});
+    cb_Filtro->addItems(stages::entries(0, true));
     cb_Filtro->setCurrentIndex(0);
 
     panel_FOOTER_RIGHT = new QWidget(panel_FOOTER);

@@ -1,4 +1,5 @@
 #include "app/unt_PRINCIPAL.h"
+#include "orders/stage_entries.h"
 
 #include "app/controls.h"
 #include "app/pictures.h"
@@ -158,9 +159,7 @@ void TfrmPRINCIPAL::ApplicationMinimize()
         setStayOnTop(frm_Alerta, true);
     rg_FILTRO->setItemIndex(0);
     cb_Filtro->clear();
-    cb_Filtro->addItems({QStringLiteral("Pendentes"), QStringLiteral("Todos"), QStringLiteral("Pagamento aprovado"),
-                         QStringLiteral("Em criação"), QStringLiteral("Criado"),
-                         QStringLiteral("Aguardando confirmação"), QStringLiteral("Em preparação")});
+    cb_Filtro->addItems(stages::entries(0, true));
     cb_Filtro->setCurrentIndex(0);
     hide();
 }
