@@ -9,6 +9,8 @@
 #include "support/firebird_env.h"
 #include "support/tcp_tools.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 #include <atomic>
 
@@ -191,6 +193,7 @@ TEST_F(HandoffFaults, FinalCommitFails)
         QStringLiteral("O PEDIDO Nº %1 SAIU DA LISTA DA ZORU,\rMAS O BANCO DE DADOS NÃO CONFIRMOU")
             .arg(o.orderId)));
     EXPECT_TRUE(closer->attentionMessages[0].contains(pos::arquivoRecuperacao()));
+    EXPECT_EQ(QFileInfo(pos::arquivoRecuperacao()).dir(), QFileInfo(exe->iniPath()).dir());
     EXPECT_FALSE(buttonEnabled());
     EXPECT_FALSE(onFeed(8812));
     EXPECT_EQ(kept(), QStringList{o.orderId});

@@ -84,7 +84,8 @@ TEST_F(HandoffTest, WritesEveryColumnOfBothTables)
         EXPECT_DOUBLE_EQ(r["ACRESSIMO"].toDouble(), 0);
         EXPECT_DOUBLE_EQ(r["TROCO"].toDouble(), 65.44);
         EXPECT_DOUBLE_EQ(r["TAXAENTREGA"].toDouble(), 7.5);
-        EXPECT_EQ(r["COMPLEMENTO"], QStringLiteral("Apto 3"));
+        // A character Latin-1 cannot hold is replaced, never an error.
+        EXPECT_EQ(r["COMPLEMENTO"], QStringLiteral("Apto 3 ?"));
         EXPECT_EQ(r["MARKETPLACE"], QStringLiteral("Loja Web"));
         // One byte per Latin-1 character, whatever the column's character set.
         EXPECT_EQ(storedBytes(o.orderId, QStringLiteral("CLIENTE")), QByteArray("Maria da Concei\xe7\xe3o"));

@@ -28,7 +28,7 @@ struct Order {
     QString endereco = QStringLiteral("Rua das Flores");
     QString numero = QStringLiteral(" 12A");
     QString bairro = QStringLiteral("Centro");
-    QString complemento = QStringLiteral("Apto 3");
+    QString complemento = QStringLiteral("Apto 3 \u2605");
     QString cidade = QStringLiteral("São Paulo");
     QString estado = QStringLiteral("SP");
     QString entrega = QStringLiteral("R$ 7,50");
