@@ -32,7 +32,10 @@ void QtPlatform::playSound(const QString& fileName)
     m_sound->play();
 }
 
-bool QtPlatform::isConnected(const QString& address) { return tcpReachable(address, 80, kConnectTimeoutMs); }
+bool QtPlatform::isConnected(const QString& address)
+{
+    return tcpReachable(address, 80, kConnectTimeoutMs);
+}
 
 void QtPlatform::messageBox(const QString& text)
 {
@@ -51,23 +54,33 @@ void QtPlatform::printLines(const QStringList& lines)
     printer.setDocName(QStringLiteral("Pedido Zoru"));
     QPainter painter;
     if (!painter.begin(&printer))
-        throw PrintError(QStringLiteral("NÃO FOI POSSÍVEL IMPRIMIR\r NA IMPRESSORA %1!!!").arg(info.printerName()));
+        throw PrintError(
+            QStringLiteral("NÃO FOI POSSÍVEL IMPRIMIR\r NA IMPRESSORA %1!!!").arg(info.printerName()));
     QFont font(QStringLiteral("Courier New"));
     font.setStyleHint(QFont::TypeWriter);
     font.setPointSize(10);
     painter.setFont(font);
-    const int lineHeight = painter.fontMetrics().lineSpacing();
-    const QRect page = painter.viewport();
-    int y = lineHeight;
+    const QFontMetrics metrics = painter.fontMetrics();
+    const int lineHeight = metrics.lineSpacing();
+    const int pageHeight = painter.viewport().height();
+    // Baseline of the next line; a line whose descent would cross the page's foot starts a page.
+    int y = metrics.ascent();
     for (const QString& line : lines) {
-        if (y > page.height()) {
-            printer.newPage();
-            y = lineHeight;
+        if (y + metrics.descent() > pageHeight && y > metrics.ascent()) {
+            if (!printer.newPage()) {
+                painter.end();
+                throw PrintError(
+                    QStringLiteral("A IMPRESSORA %1\r RECUSOU UMA NOVA PÁGINA!!!").arg(info.printerName()));
+            }
+            y = metrics.ascent();
         }
         painter.drawText(0, y, line);
         y += lineHeight;
     }
-    painter.end();
+    // Ending the painter ends the job and hands it to the printer.
+    if (!painter.end() || printer.printerState() == QPrinter::Error)
+        throw PrintError(
+            QStringLiteral("NÃO FOI POSSÍVEL IMPRIMIR\r NA IMPRESSORA %1!!!").arg(info.printerName()));
 }
 
 void QtPlatform::setBusy(bool busy)

@@ -1,4 +1,139 @@
 // Hand-off of the selected order to the point of sale.
+#include "app/controls.h"
+#include "app/unt_ATENCAO.h"
 #include "app/unt_PRINCIPAL.h"
+#include "common/busy.h"
+#include "data/unt_DM.h"
+#include "hub/ZoruUNT.h"
+#include "pos/handoff.h"
+#include "pos/status_texto.h"
+#include "settings/settings.h"
 
-void TfrmPRINCIPAL::SpBTN_FaturarClick() {}
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+
+namespace {
+
+const char* const kSelecione = "SELECIONE UM PEDIDO PRIMEIRO\r\n PARA SER FATURADO!!!";
+const char* const kStatusRecusado =
+    "Pedido não pode ser \r\nenviado para o DizivEZO, \r\npois o status atual é:\r\n";
+const char* const kSemInternet =
+    "É NECESSÁRIO TER UMA\r CONEXÃO COM A INTERNET ATIVA\r E SEM BLOQUEIOS.\rREINICIE O "
+    "APLICATIVO \rQUANDO ESTIVER CONECTADO!!!";
+const char* const kHubRecusou =
+    "SERVIDOR DA ZORU\r NÃO ESTÃ FUNCIOANDO NO MOMENTO\r RENICIE O APLICATIVO.\r E "
+    "TENTE FATURAR O PEDIDO \rMAIS TARDE!";
+const char* const kDuplicado =
+    "O PEDIDO JÁ FOI ENVIADO PARA \r\nO PDV ANTERIORMENTE.\r\nIMPRIMA O CUPOM NO DIZIVEZO";
+const char* const kEnviado = "O PEDIDO FOI ENVIADO PARA O PDV\r\n FATURE O PEDIDO NO DIZIVEZO!!!";
+
+QString texto(const char* s)
+{
+    return QString::fromUtf8(s);
+}
+
+// Empties the details panel after a hand-off; the amount labels lose their titles too.
+void limparPainel(TfrmPRINCIPAL& w)
+{
+    w.cl_Itens->setItemCount(0);
+    w.cl_Pedidos->setItemCount(0);
+    w.ContadorSegundos = 0;
+    w.lb_PEDIDO->resize(1000, w.lb_PEDIDO->height());
+    w.lb_PEDIDO->clear();
+    w.lb_PEDIDO->repaint();
+    for (QLabel* l : {w.lb_PedidoRealizadoEM, w.lb_Nome, w.lb_Endereco, w.lb_CidadeUFCep, w.lb_ValorPedido,
+                      w.lb_TaxaEntrega, w.lb_TaxaAdicional, w.lb_Desconto, w.lb_Troco, w.lb_TOTAL})
+        l->clear();
+}
+
+} // namespace
+
+void TfrmPRINCIPAL::SpBTN_FaturarClick()
+{
+    SpBTN_Faturar->setEnabled(false);
+    Tdm_Velcarion_Zoru& dm = *dm_Velcarion_Zoru;
+    MemTable& lista = dm.FDMemTableJson_Lista_Pedidos;
+
+    // Without a selected row there is no telling which feed entry to commit.
+    if (cl_Itens->itemCount() == 0 || cl_Pedidos->itemIndex() < 0 ||
+        !lista.moveTo(cl_Pedidos->itemIndex() + 1)) {
+        showAttention(texto(kSelecione));
+        SpBTN_Faturar->setEnabled(true);
+        return;
+    }
+    const QString zoruId = lista.value(QStringLiteral("ZORUID"));
+    const QString orderId = lista.value(QStringLiteral("ORDERID"));
+    const QString status = pos::statusTexto(lista.value(QStringLiteral("STATUS")));
+
+    if (status == QLatin1String("Cancelado")) {
+        setStayOnTop(this, false);
+        showAttention(texto(kStatusRecusado) + status);
+        SpBTN_Faturar->setEnabled(true);
+        return;
+    }
+    if (!isInternetOk()) {
+        showAttention(texto(kSemInternet));
+        return;
+    }
+
+    // A date or amount that cannot be read ends the hand-off before anything is touched.
+    const pos::PedidoPdv pedido =
+        pos::montarPedidoPdv(dm.FDMemTableJson_Detalhes_Pedido, dm.FDMemTableJson_Itens, orderId, status,
+                             QDateTime::currentDateTime());
+    ZoruIdAtual = zoruId;
+    OrderIdAtual = orderId;
+
+    pos::ResultadoEntrega r;
+    {
+        BusyGuard busy;
+        // The database first: one that cannot be opened stops the hand-off with the order still
+        // on the feed (IniConn has told the operator).
+        dm.IniConn();
+        if (!dm.ConexaoBanco->connected())
+            return;
+        pos::GravadorPdv gravador(*dm.ConexaoBanco);
+        r = pos::entregarAoPdv(
+            gravador, pedido,
+            [] {
+                TRetornos ret;
+                HubClient->putCommitFeed(ModoProducao != 0, ret);
+                return int(ret.cod_retorno);
+            },
+            pos::arquivoRecuperacao());
+    }
+
+    switch (r.desfecho) {
+    case pos::Desfecho::HubRecusou:
+        showAttention(texto(kHubRecusou));
+        return;
+    case pos::Desfecho::GuardadoFalhou:
+        showAttention(
+            QStringLiteral("O PEDIDO Nº %1 SAIU DA LISTA DA ZORU,\rMAS O BANCO DE DADOS NÃO CONFIRMOU "
+                           "A GRAVAÇÃO:\r%2\rO PEDIDO FICOU GUARDADO EM\r%3\rE SERÁ GRAVADO NO PDV NO "
+                           "PRÓXIMO ENVIO!!!")
+                .arg(orderId, r.erro, pos::arquivoRecuperacao()));
+        return;
+    case pos::Desfecho::Duplicado:
+        limparPainel(*this);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        ListaPedidos();
+        showAttention(texto(kDuplicado));
+        SpBTN_Faturar->setEnabled(true);
+        return;
+    case pos::Desfecho::Enviado:
+        break;
+    }
+
+    {
+        // The first entry ("Pendentes"), without the change handling.
+        const QSignalBlocker block(cb_Filtro);
+        cb_Filtro->setCurrentIndex(0);
+    }
+    limparPainel(*this);
+    ListaPedidos();
+    showAttention(texto(kEnviado));
+    SpBTN_Faturar->setEnabled(true);
+}

@@ -1,4 +1,34 @@
 // The conference printout of the selected order.
+#include "app/controls.h"
+#include "app/unt_ATENCAO.h"
 #include "app/unt_PRINCIPAL.h"
+#include "common/errors.h"
+#include "common/platform.h"
+#include "data/unt_DM.h"
+#include "pos/printout.h"
 
-void TfrmPRINCIPAL::SpBTN_ImprimirClick() {}
+#include <QLabel>
+
+void TfrmPRINCIPAL::SpBTN_ImprimirClick()
+{
+    if (cl_Itens->itemCount() == 0) {
+        showAttention(QStringLiteral("SELECIONE UM PEDIDO PARA \r\nREALIZAR A IMPRESSÃO ANTES!!!"));
+        return;
+    }
+    Tdm_Velcarion_Zoru& dm = *dm_Velcarion_Zoru;
+    MemTable& detalhes = dm.FDMemTableJson_Detalhes_Pedido;
+    detalhes.first();
+    const QString total = detalhes.eof() ? QString() : detalhes.value(QStringLiteral("TOTAL"));
+    const pos::PainelImpressao painel{lb_DataHora->text(),    lb_PedidoRealizadoEM->text(),
+                                      lb_Nome->text(),        lb_Endereco->text(),
+                                      lb_CidadeUFCep->text(), lb_ValorPedido->text(),
+                                      lb_TaxaEntrega->text(), lb_TaxaAdicional->text(),
+                                      lb_Desconto->text(),    lb_Troco->text()};
+    // The whole printout is made before the job opens, so a bad value prints nothing.
+    const QStringList linhas = pos::linhasImpressao(painel, dm.FDMemTableJson_Itens, total);
+    try {
+        platform().printLines(linhas);
+    } catch (const PrintError& e) {
+        showAttention(e.text());
+    }
+}

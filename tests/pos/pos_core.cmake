@@ -1,0 +1,1 @@
+zoru_test(pos_core_test handoff_values_test.cpp printout_test.cpp pos_fixture.cpp)

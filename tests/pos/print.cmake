@@ -1,0 +1,1 @@
+zoru_test(print_test print_test.cpp pos_fixture.cpp)
