@@ -14,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -63,7 +64,12 @@ int main(int argc, char** argv)
     HubClient = std::make_unique<TZoru>();
     MemTable list, cancelled;
 
-    for (int round = 0; round < 3; ++round) {
+    // Warm up: the connections to the hub are made once and then kept alive.
+    PedidoAtual = std::make_unique<TRootDTO>();
+    orders::rebuildOrderList(readFeedText(), true, false, QStringLiteral("Todos"), list, cancelled);
+
+    std::vector<double> ratios;
+    for (int round = 0; round < 5; ++round) {
         const Run concurrent = measure([&] {
             PedidoAtual = std::make_unique<TRootDTO>();
             orders::rebuildOrderList(readFeedText(), true, false, QStringLiteral("Todos"), list, cancelled);
@@ -87,7 +93,10 @@ int main(int argc, char** argv)
                     static_cast<long long>(concurrent.longestGapMs), static_cast<long long>(sequential.ms),
                     static_cast<long long>(sequential.longestGapMs),
                     sequential.ms > 0 ? double(concurrent.ms) / double(sequential.ms) : 0.0);
+        ratios.push_back(double(concurrent.ms) / double(std::max<qint64>(1, sequential.ms)));
     }
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("median ratio %.2f\n", ratios[ratios.size() / 2]);
     HubClient.reset();
     sim.stop();
     return 0;

@@ -7,6 +7,7 @@
 #include "hub/ZoruUNT.h"
 #include "hub/json_text.h"
 
+#include <QHash>
 #include <QSet>
 
 namespace orders {
@@ -127,9 +128,20 @@ StatusFilter statusFilter(const QString& comboText)
 
 std::vector<OrderExtras> readOrderExtras(const std::vector<FeedEntry>& entries, bool producao)
 {
+    // An order listed twice (one entry per status) is read once: within one rebuild the hub
+    // answers the same document for it.
     QStringList ids;
-    for (const FeedEntry& e : entries)
-        ids << e.orderId;
+    QHash<QString, size_t> readOf;
+    std::vector<size_t> readIndex;
+    readIndex.reserve(entries.size());
+    for (const FeedEntry& e : entries) {
+        auto it = readOf.constFind(e.orderId);
+        if (it == readOf.constEnd()) {
+            it = readOf.insert(e.orderId, size_t(ids.size()));
+            ids << e.orderId;
+        }
+        readIndex.push_back(*it);
+    }
     std::vector<LeituraPedido> reads;
     try {
         if (!HubClient)
@@ -137,9 +149,9 @@ std::vector<OrderExtras> readOrderExtras(const std::vector<FeedEntry>& entries, 
         reads = HubClient->lerPedidos(producao, ids, 6);
     } catch (const ZoruError& e) {
         // Every read would have failed the same way, one after the other.
-        reads.assign(entries.size(), LeituraPedido{});
-        for (size_t i = 0; i < entries.size(); ++i) {
-            reads[i].orderId = entries[i].orderId;
+        reads.assign(size_t(ids.size()), LeituraPedido{});
+        for (size_t i = 0; i < reads.size(); ++i) {
+            reads[i].orderId = ids[qsizetype(i)];
             reads[i].producao = producao;
             reads[i].erro = e.text();
         }
@@ -152,7 +164,7 @@ std::vector<OrderExtras> readOrderExtras(const std::vector<FeedEntry>& entries, 
         try {
             TRetornos ret;
             if (HubClient)
-                HubClient->aplicarLeitura(reads[i], ret);
+                HubClient->aplicarLeitura(reads[readIndex[i]], ret);
             if (PedidoAtual)
                 PedidoAtual->SetAsJson(JsonRetorno);
         } catch (const ZoruError&) {

@@ -219,6 +219,17 @@ TEST_F(ListaPedidosTest, DetailsSettingReadsEveryOrderAndLeavesTheLastId)
     EXPECT_EQ(PedidoAtual->Code(), "ZR-7005");
     // The money column keeps amounts longer than its width whole.
     EXPECT_EQ(rows().at(2).section('|', 6, 6), "R$ 1.234,50");
+
+    // An order listed once per status is read once; each of its rows gets its values.
+    serveFeed(feed({entry("1", "7001", "d", "CREATED"), entry("2", "7002", "d", "CREATED"),
+                    entry("3", "7001", "d", "PAYMENT_APPROVED")}));
+    const int before = orderReads();
+    frmPRINCIPAL->ListaPedidos();
+    EXPECT_EQ(orderReads(), before + 2);
+    EXPECT_EQ(rows(), (QStringList{"1|7001|d||CREATED|ZR-7001|R$ 879,50|Loja Própria",
+                                   "2|7002|d||CREATED|ZR-7002|R$ 12,30|iFood Farmácia",
+                                   "3|7001|d||PAYMENT_APPROVED|ZR-7001|R$ 879,50|Loja Própria"}));
+    EXPECT_EQ(OrderIdAtual, "7001");
 }
 
 TEST_F(ListaPedidosTest, AFeedThatIsNoListRaisesAndKeepsWhatWasWritten)
