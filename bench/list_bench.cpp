@@ -97,6 +97,25 @@ int main(int argc, char** argv)
     }
     std::sort(ratios.begin(), ratios.end());
     std::printf("median ratio %.2f\n", ratios[ratios.size() / 2]);
+
+    // A feed far beyond the page size: 10,000 entries, about 5 MB, read and listed in one go
+    // (the window does not respond meanwhile).
+    QStringList entries;
+    const QString filler(420, QLatin1Char('x'));
+    for (int i = 0; i < 10000; ++i)
+        entries << QStringLiteral(
+                       R"({"id":%1,"order_id":%2,"date":"2024-03-05T14:30:00.000Z","status":"CREATED",)"
+                       R"("nota":"%3"})")
+                       .arg(100000 + i)
+                       .arg(200000 + i)
+                       .arg(filler);
+    sim.setFeedBody(("[" + entries.join(QLatin1Char(',')) + "]").toStdString());
+    const Run big = measure([&] {
+        orders::rebuildOrderList(readFeedText(), false, false, QStringLiteral("Todos"), list, cancelled);
+    });
+    std::printf("feed of 10000 entries (%.1f MB): rebuild %lld ms, longest timer gap %lld ms\n",
+                double(entries.join(QLatin1Char(',')).size()) / 1e6, static_cast<long long>(big.ms),
+                static_cast<long long>(big.longestGapMs));
     HubClient.reset();
     sim.stop();
     return 0;
