@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace {
@@ -200,9 +201,14 @@ TEST_F(ListaPedidosTest, FeedAnswersBecomeTheListAsTheOperatorExpects)
         } else {
             EXPECT_EQ(frmPRINCIPAL->RetornoFeed, c.retorno);
         }
+        if (c.light != kUnchanged) {
+            EXPECT_TRUE(QRegularExpression("^Última atualização as: \\d\\d:\\d\\d:\\d\\d$")
+                            .match(frmPRINCIPAL->lb_UltimaAtualizacao->text())
+                            .hasMatch())
+                << frmPRINCIPAL->lb_UltimaAtualizacao->text().toStdString();
+        }
         if (c.offline) {
             EXPECT_EQ(frmPRINCIPAL->lb_PedidoRealizadoEM->text(), "Servidor Zoru Offline no momento.");
-            EXPECT_TRUE(frmPRINCIPAL->lb_UltimaAtualizacao->text().startsWith("Última atualização as: "));
         } else {
             EXPECT_EQ(frmPRINCIPAL->lb_PedidoRealizadoEM->text(), "antes");
         }

@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -47,6 +48,10 @@ TEST_F(PollingTest, RefreshesOnTheFirstTickThenEveryIntervalTicks)
     }
     EXPECT_EQ(frmPRINCIPAL->lb_Pendentes->text(), "Quantidade na Lista: 5");
     EXPECT_EQ(frm_Alerta->lb_NovosPedidosFila->text(), "Novos Pedidos na fila:5");
+    EXPECT_TRUE(QRegularExpression("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d$")
+                    .match(frmPRINCIPAL->lb_DataHora->text())
+                    .hasMatch())
+        << frmPRINCIPAL->lb_DataHora->text().toStdString();
 }
 
 TEST_F(PollingTest, LoweringTheIntervalBelowTheCountRefreshesAtOnce)
