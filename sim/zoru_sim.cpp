@@ -165,6 +165,21 @@ long long Simulator::arriveOrder()
     return m_store->arrive();
 }
 
+void Simulator::setOrderStatusFor(const std::string& orderId, int status)
+{
+    std::lock_guard lock(m_forcedMutex);
+    if (status > 0)
+        m_orderStatusFor[orderId] = status;
+    else
+        m_orderStatusFor.erase(orderId);
+}
+
+void Simulator::setFeedBody(const std::string& body)
+{
+    std::lock_guard lock(m_forcedMutex);
+    m_feedBody = body;
+}
+
 void Simulator::record(Request r, const std::string& line)
 {
     {
@@ -202,6 +217,11 @@ void Simulator::routes()
     svr.Get("/v2/orders/feed", logged([this](const httplib::Request& req, httplib::Response& res) {
                 if (forced(res, m_feedStatus, m_garbage))
                     return;
+                {
+                    std::lock_guard lock(m_forcedMutex);
+                    if (!m_feedBody.empty())
+                        return res.set_content(m_feedBody, kJson);
+                }
                 int limit = -1;
                 if (req.has_param("limit") && !req.get_param_value("limit").empty()) {
                     const std::string text = req.get_param_value("limit");
@@ -232,6 +252,12 @@ void Simulator::routes()
     svr.Get(R"(/v2/orders/([^/]*))", logged([this](const httplib::Request& req, httplib::Response& res) {
                 if (forced(res, m_orderStatus, m_garbage))
                     return;
+                {
+                    std::lock_guard lock(m_forcedMutex);
+                    const auto it = m_orderStatusFor.find(req.matches[1]);
+                    if (it != m_orderStatusFor.end() && forced(res, it->second, false))
+                        return;
+                }
                 std::string body;
                 if (!m_store->orderJson(req.matches[1], body))
                     return answerError(res, 404, "pedido não encontrado");

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -76,6 +77,11 @@ public:
     void setOrderStatus(int s) { m_orderStatus = s; }
     void setPutStatus(int s) { m_putStatus = s; }
     void setGarbage(bool g) { m_garbage = g; }
+    // A forced status for the reads of one order (0 takes it back).
+    void setOrderStatusFor(const std::string& orderId, int status);
+    // A feed body answered with 200 instead of the feed (empty takes it back), for feeds the
+    // store cannot hold: bad members, other shapes, huge lists.
+    void setFeedBody(const std::string& body);
 
 private:
     struct Impl;
@@ -88,6 +94,9 @@ private:
     int m_port = 0;
     std::atomic<int> m_latencyMs, m_feedStatus, m_orderStatus, m_putStatus;
     std::atomic<bool> m_garbage;
+    mutable std::mutex m_forcedMutex;
+    std::map<std::string, int> m_orderStatusFor;
+    std::string m_feedBody;
     mutable std::mutex m_logMutex;
     std::vector<Request> m_requests;
     std::vector<std::string> m_log;

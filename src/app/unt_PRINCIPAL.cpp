@@ -48,6 +48,7 @@ TfrmPRINCIPAL::TfrmPRINCIPAL(QWidget* parent) : QMainWindow(parent)
     cl_Pedidos->setItemHeight(42);
     cl_Pedidos->setSelectedOpacity(120);
     cl_Pedidos->setEnabled(false);  // the first tick's tail enables it
+    setUpOrderRows();
     middle->addWidget(cl_Pedidos, 1);
     buildDetailsPanel();
     middle->addWidget(panel_DETAILS);

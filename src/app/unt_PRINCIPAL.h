@@ -113,6 +113,18 @@ protected:
 
 private:
     // [order list rows]
+public:
+    // The order list's row template (layout for FormResize, captions of the row last prepared).
+    class OrderRows* orderRows = nullptr;
+    void cl_PedidosBeforeDrawItem(int AIndex, class QPainter* ACanvas, const QRect& ARect, bool selected);
+    void cl_PedidosAfterDrawItems();
+
+private:
+    void setUpOrderRows();
+    void showNewOrdersAlert();
+    void tickFailed();
+    bool m_tickRunning = false;
+    bool m_refreshDeferred = false;
 
     // [order details]
 public:

@@ -76,10 +76,8 @@ void Tfrm_Alerta::showEvent(QShowEvent* e)
 
 void Tfrm_Alerta::FormShow()
 {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect s = screen->geometry();
-        move(s.x() + s.width() - width() - 3, s.y() + s.height() - 165);
-    }
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(alertaPosition(screen->geometry(), size()));
     PlaySoundFile(QStringLiteral("zoru2.wav"));
 }
 
@@ -87,7 +85,10 @@ void Tfrm_Alerta::PlaySoundFile(const QString& FileName) { platform().playSound(
 
 void Tfrm_Alerta::mouseReleaseEvent(QMouseEvent* e)
 {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+    // A click a label does not take passes on to the window: only one on the background itself
+    // counts here (the labels report their own, the logo only its double click).
+    const QPoint at = e->position().toPoint();
+    if (e->button() == Qt::LeftButton && rect().contains(at) && !childAt(at))
         FormClick();
 }
 
@@ -114,4 +115,9 @@ void Tfrm_Alerta::BackgroundBlinkStep()
 {
     const bool white = backgroundColor(this) == QColor(Qt::white);
     setBackgroundColor(this, white ? winColor(kGreen) : QColor(Qt::white));
+}
+
+QPoint alertaPosition(const QRect& screen, const QSize& popup)
+{
+    return {screen.x() + screen.width() - popup.width() - 3, screen.y() + screen.height() - 165};
 }

@@ -39,3 +39,7 @@ protected:
 };
 
 extern Tfrm_Alerta* frm_Alerta;
+
+// Where the popup goes on a screen (full size, taskbar included): 3 pixels from its right edge,
+// 165 pixels above its bottom edge.
+QPoint alertaPosition(const QRect& screen, const QSize& popup);

@@ -1,4 +1,100 @@
 // The order list rebuild from the hub's feed.
+#include "app/controls.h"
+#include "app/unt_ATENCAO.h"
 #include "app/unt_PRINCIPAL.h"
+#include "common/busy.h"
+#include "common/errors.h"
+#include "common/text.h"
+#include "data/unt_DM.h"
+#include "hub/RootUnit.h"
+#include "hub/ZoruUNT.h"
+#include "orders/feed.h"
+#include "settings/settings.h"
 
-void TfrmPRINCIPAL::ListaPedidos() {}
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QTime>
+#include <QTimer>
+
+namespace {
+
+constexpr int kRed = 255;
+constexpr int kGreen = 7003136;
+
+void setCaption(QLabel* l, const QString& text)
+{
+    l->setText(text);
+    l->adjustSize();
+}
+
+QString lastUpdateText()
+{
+    return QStringLiteral("Última atualização as: ") + timeText(QTime::currentTime());
+}
+
+// Lets the labels repaint; input waits for the rebuild to end, so no second rebuild starts
+// from a click in the middle of this one.
+void letPaint()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace
+
+void TfrmPRINCIPAL::ListaPedidos()
+{
+    BusyGuard busy;
+    try {
+        PedidoAtual = std::make_unique<TRootDTO>();
+    } catch (...) {
+    }
+    LimiteFeed = ConfigOrderList;
+    try {
+        TRetornos ret;
+        if (!HubClient)
+            throw HubError(QStringLiteral("Servidor Zoru Offline no momento."));
+        HubClient->getFeedPedidos(ModoProducao != 0, ret);
+    } catch (const std::exception&) {
+        setCaption(lb_PedidoRealizadoEM, QStringLiteral("Servidor Zoru Offline no momento."));
+        setCaption(lb_UltimaAtualizacao, lastUpdateText());
+        circle_StatusApi->setBrushColor(winColor(kRed));
+        ++ContadorSegundos;
+        return;
+    }
+    RetornoFeed = JsonRetorno;
+    if (RetornoFeed == QLatin1String("403")) {
+        showAttention(
+            QStringLiteral("PARAMETROS INCORRETOS \rCHAVE DA API INVÁVLIDA,\r POR FAVOR VERIFIQUE\r NAS "
+                           "CONFIGURAÇÕES!!!"));
+        ++ContadorSegundos;
+        return;
+    }
+    if (RetornoFeed == QLatin1String("503")) {
+        showAttention(
+            QStringLiteral("SERVIDOR ZORU MOMENTANAMENTE\r FORA, VERIFIQUE OS PARAMETROS\r FECHE E ABRA "
+                           "NOVAMENTE\r MAIS TARDE!!!"));
+        ++ContadorSegundos;
+        return;
+    }
+
+    setCaption(lb_UltimaAtualizacao, lastUpdateText());
+    circle_StatusApi->setBrushColor(winColor(kGreen));
+    lb_UltimaAtualizacao->update();
+    panel_TOP_RIGHT->update();
+    letPaint();
+    setCaption(lb_Pendentes, QStringLiteral("Aguarde novos pedidos..."));
+    letPaint();
+    // Another status, or a body that is not JSON: the hub is up but sent no list.
+    if (RetornoFeed.isEmpty() || !dm_Velcarion_Zoru)
+        return;
+
+    MemTable& list = dm_Velcarion_Zoru->FDMemTableJson_Lista_Pedidos;
+    orders::rebuildOrderList(RetornoFeed, ConfigDetails != QLatin1String("0"), ModoProducao != 0,
+                             cb_Filtro->currentText(), list, dm_Velcarion_Zoru->FDMemTable_ItensCancelados);
+    cl_Pedidos->setItemCount(list.recordCount());
+    cl_Pedidos->viewport()->update(); // the same count may now show other orders
+    setCaption(lb_Pendentes, QStringLiteral("Quantidade na Lista: %1").arg(list.recordCount()));
+    if (!Timer->isActive())
+        Timer->start();
+}

@@ -1,6 +1,7 @@
 #include "support/app_fixture.h"
 
 #include "app/application.h"
+#include "app/unt_PRINCIPAL.h"
 #include "app/unt_ATENCAO.h"
 #include "common/errors.h"
 
@@ -38,6 +39,9 @@ void AppFixture::create()
 {
     createWindows();
     created = true;
+    // Tests call the polling tick themselves: one firing on its own in the middle of a test would
+    // refresh the list from whatever hub the settings name.
+    frmPRINCIPAL->Timer->setInterval(24 * 3600 * 1000);
 }
 
 void AppFixture::TearDown()

@@ -1,0 +1,122 @@
+// Prints how long a list rebuild with the details setting on takes against zoru-sim with 50 ms
+// of latency: order reads several at once (as the program does) and one after the other, and
+// the longest gap between the ticks of a 10 ms timer meanwhile (how long the window would not
+// respond).
+#include "common/errors.h"
+#include "data/memtable.h"
+#include "hub/RootUnit.h"
+#include "hub/ZoruUNT.h"
+#include "hub/feed_parse.h"
+#include "orders/feed.h"
+#include "zoru_sim.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+struct Run {
+    qint64 ms = 0;
+    qint64 longestGapMs = 0;
+};
+
+Run measure(const std::function<void()>& rebuild)
+{
+    QElapsedTimer clock, sinceTick;
+    qint64 longest = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
+    ticker.start();
+    clock.start();
+    sinceTick.start();
+    rebuild();
+    longest = std::max(longest, sinceTick.elapsed());
+    return {clock.elapsed(), longest};
+}
+
+QString readFeedText()
+{
+    LimiteFeed = QStringLiteral("20");
+    TRetornos r;
+    HubClient->getFeedPedidos(false, r);
+    return JsonRetorno;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    const int latency = argc > 1 ? atoi(argv[1]) : 50;
+    zorusim::Options o;
+    o.ordersDir = ZORU_SOURCE_DIR "/sim/orders";
+    o.latencyMs = latency;
+    zorusim::Simulator sim(o);
+    sim.start();
+    UrlHomologacao = QString::fromStdString(sim.baseUrl());
+    ChaveHomologacao = QString::fromLatin1(o.token.c_str());
+    HubClient = std::make_unique<TZoru>();
+    MemTable list, cancelled;
+
+    // Warm up: the connections to the hub are made once and then kept alive.
+    PedidoAtual = std::make_unique<TRootDTO>();
+    orders::rebuildOrderList(readFeedText(), true, false, QStringLiteral("Todos"), list, cancelled);
+
+    std::vector<double> ratios;
+    for (int round = 0; round < 5; ++round) {
+        const Run concurrent = measure([&] {
+            PedidoAtual = std::make_unique<TRootDTO>();
+            orders::rebuildOrderList(readFeedText(), true, false, QStringLiteral("Todos"), list, cancelled);
+        });
+        const int rows = list.recordCount();
+        const Run sequential = measure([&] {
+            PedidoAtual = std::make_unique<TRootDTO>();
+            for (const FeedEntry& e : parseFeed(readFeedText())) {
+                OrderIdAtual = e.orderId;
+                try {
+                    TRetornos r;
+                    HubClient->getConsultaPedidoID(false, r);
+                    PedidoAtual->SetAsJson(JsonRetorno);
+                } catch (const ZoruError&) {
+                }
+            }
+        });
+        std::printf("rebuild with details, %d rows, %d ms hub latency: 6 at once %lld ms (longest timer gap "
+                    "%lld ms), one after the other %lld ms (longest timer gap %lld ms), ratio %.2f\n",
+                    rows, latency, static_cast<long long>(concurrent.ms),
+                    static_cast<long long>(concurrent.longestGapMs), static_cast<long long>(sequential.ms),
+                    static_cast<long long>(sequential.longestGapMs),
+                    sequential.ms > 0 ? double(concurrent.ms) / double(sequential.ms) : 0.0);
+        ratios.push_back(double(concurrent.ms) / double(std::max<qint64>(1, sequential.ms)));
+    }
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("median ratio %.2f\n", ratios[ratios.size() / 2]);
+
+    // A feed far beyond the page size: 10,000 entries, about 5 MB, read and listed in one go
+    // (the window does not respond meanwhile).
+    QStringList entries;
+    const QString filler(420, QLatin1Char('x'));
+    for (int i = 0; i < 10000; ++i)
+        entries << QStringLiteral(
+                       R"({"id":%1,"order_id":%2,"date":"2024-03-05T14:30:00.000Z","status":"CREATED",)"
+                       R"("nota":"%3"})")
+                       .arg(100000 + i)
+                       .arg(200000 + i)
+                       .arg(filler);
+    sim.setFeedBody(("[" + entries.join(QLatin1Char(',')) + "]").toStdString());
+    const Run big = measure([&] {
+        orders::rebuildOrderList(readFeedText(), false, false, QStringLiteral("Todos"), list, cancelled);
+    });
+    std::printf("feed of 10000 entries (%.1f MB): rebuild %lld ms, longest timer gap %lld ms\n",
+                double(entries.join(QLatin1Char(',')).size()) / 1e6, static_cast<long long>(big.ms),
+                static_cast<long long>(big.longestGapMs));
+    HubClient.reset();
+    sim.stop();
+    return 0;
+}

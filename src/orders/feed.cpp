@@ -1,0 +1,247 @@
+#include "orders/feed.h"
+
+#include "common/errors.h"
+#include "common/text.h"
+#include "data/memtable.h"
+#include "hub/RootUnit.h"
+#include "hub/ZoruUNT.h"
+#include "hub/json_text.h"
+
+#include <QHash>
+#include <QSet>
+
+namespace orders {
+
+namespace {
+
+constexpr int kIdWidth = 10;
+const QString kCanceled = QStringLiteral("CANCELED");
+
+// A member as text: a JSON text unchanged, a number as its decimal text.
+QString memberText(const jsontext::Value& v)
+{
+    using T = jsontext::Value::Type;
+    switch (v.type) {
+    case T::String:
+    case T::Number:
+        return v.text;
+    case T::Bool:
+        return v.boolean ? QStringLiteral("true") : QStringLiteral("false");
+    default:
+        return QString();
+    }
+}
+
+} // namespace
+
+QString dateCut(const QString& date)
+{
+    return date.left(10);
+}
+
+QString timeCut(const QString& date)
+{
+    return date.mid(11, 8);
+}
+
+FeedRead readFeed(const QString& text)
+{
+    FeedRead read;
+    jsontext::Value doc;
+    const QByteArray utf8 = text.toUtf8();
+    if (!jsontext::parse(std::string_view(utf8.constData(), size_t(utf8.size())), doc) || !doc.isArray()) {
+        read.error = QStringLiteral("O RETORNO DO FEED DO ZORU NÃO É UMA LISTA DE PEDIDOS!!!");
+        return read;
+    }
+    read.entries.reserve(doc.items.size());
+    for (const jsontext::Value& item : doc.items) {
+        if (!item.isObject()) {
+            read.error = QStringLiteral("ITEM DO FEED DO ZORU INVÁLIDO: NÃO É UM OBJETO!!!");
+            return read;
+        }
+        FeedEntry e;
+        const struct {
+            const char* key;
+            QString* target;
+        } fields[] = {{"id", &e.id}, {"order_id", &e.orderId}, {"date", &e.date}, {"status", &e.status}};
+        for (const auto& f : fields) {
+            const jsontext::Value* v = item.member(QLatin1String(f.key));
+            if (!v) {
+                read.error =
+                    QStringLiteral("ITEM DO FEED DO ZORU SEM O CAMPO \"%1\"!!!").arg(QLatin1String(f.key));
+                return read;
+            }
+            *f.target = memberText(*v);
+        }
+        read.entries.push_back(std::move(e));
+    }
+    return read;
+}
+
+std::vector<bool> retainedEntries(const std::vector<FeedEntry>& entries)
+{
+    // A set instead of a lookup per row: a large feed must not cost entries x cancellations.
+    QSet<QString> cancelled;
+    for (const FeedEntry& e : entries)
+        if (e.status == kCanceled)
+            cancelled.insert(e.orderId.left(kIdWidth).toCaseFolded());
+    std::vector<bool> keep(entries.size(), true);
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].status.left(20) != kCanceled &&
+            cancelled.contains(entries[i].orderId.left(kIdWidth).toCaseFolded()))
+            keep[i] = false;
+    return keep;
+}
+
+StatusFilter statusFilter(const QString& comboText)
+{
+    static const struct {
+        const char* combo;
+        const char* filter;
+    } kFilters[] = {
+        {"Em criação", "STATUS = 'CREATING' "},
+        {"Criado", "STATUS = 'CREATED' "},
+        {"Pagamento pendente", "STATUS = 'PAYMENT_PENDING' "},
+        {"Pagamento aprovado", "STATUS = 'PAYMENT_APPROVED' "},
+        {"Aguardando confirmação", "STATUS = 'WAITING_CONFIRMATION' "},
+        {"Confirmado", "STATUS = 'CONFIRMED' "},
+        {"Faturado", "STATUS = 'INVOICED' "},
+        {"Em preparação", "STATUS = 'IN_PREPARATION' "},
+        {"Aguardando retirada", "STATUS = 'REAY_TO_PICKUP' "},
+        {"Saiu para entrega", "STATUS = 'SHIPMENT' "},
+        {"Entregue", "STATUS = 'DELIVERED' "},
+        {"Cancelamento solicitado", "STATUS = 'CANCELLATION_REQUEST' "},
+        {"Rejeição solicitada", "STATUS = 'REJECT_REQUEST' "},
+        {"Cancelado", "STATUS = 'CANCELED' "},
+        {"Devolvido", "STATUS = 'RETURNED' "},
+        {"Todos", ""},
+        {"Pendentes", "STATUS = 'PAYMENT_APPROVED' OR STATUS = 'CREATED' OR STATUS = 'CONFIRMED' "},
+    };
+    StatusFilter f;
+    for (const auto& entry : kFilters)
+        if (comboText == QString::fromUtf8(entry.combo))
+            f.text = QString::fromUtf8(entry.filter);
+    // An unknown text leaves the filter empty with filtering on: every row shows.
+    f.filtered = comboText != QLatin1String("Todos");
+    return f;
+}
+
+std::vector<OrderExtras> readOrderExtras(const std::vector<FeedEntry>& entries, bool producao)
+{
+    // An order listed twice (one entry per status) is read once: within one rebuild the hub
+    // answers the same document for it.
+    QStringList ids;
+    QHash<QString, size_t> readOf;
+    std::vector<size_t> readIndex;
+    readIndex.reserve(entries.size());
+    for (const FeedEntry& e : entries) {
+        auto it = readOf.constFind(e.orderId);
+        if (it == readOf.constEnd()) {
+            it = readOf.insert(e.orderId, size_t(ids.size()));
+            ids << e.orderId;
+        }
+        readIndex.push_back(*it);
+    }
+    std::vector<LeituraPedido> reads;
+    try {
+        if (!HubClient)
+            throw HubError(QStringLiteral("CLIENTE DO ZORU NÃO CRIADO!!!"));
+        reads = HubClient->lerPedidos(producao, ids, 6);
+    } catch (const ZoruError& e) {
+        // Every read would have failed the same way, one after the other.
+        reads.assign(size_t(ids.size()), LeituraPedido{});
+        for (size_t i = 0; i < reads.size(); ++i) {
+            reads[i].orderId = ids[qsizetype(i)];
+            reads[i].producao = producao;
+            reads[i].erro = e.text();
+        }
+    }
+
+    std::vector<OrderExtras> extras;
+    extras.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        OrderIdAtual = entries[i].orderId;
+        try {
+            TRetornos ret;
+            if (HubClient)
+                HubClient->aplicarLeitura(reads[readIndex[i]], ret);
+            if (PedidoAtual)
+                PedidoAtual->SetAsJson(JsonRetorno);
+        } catch (const ZoruError&) {
+            // Ignored: the row takes what the document holds from the order before.
+        }
+        OrderExtras x;
+        if (PedidoAtual) {
+            x.code = PedidoAtual->Code();
+            x.total = moneyText(PedidoAtual->ValuesAmount()->Total());
+            x.marketplace = PedidoAtual->ChannelOut()->Name();
+        } else {
+            x.total = moneyText(0);
+        }
+        extras.push_back(std::move(x));
+    }
+    return extras;
+}
+
+void rebuildOrderList(const QString& feedText, bool details, bool producao, const QString& comboText,
+                      MemTable& list, MemTable& cancelled)
+{
+    const FeedRead read = readFeed(feedText);
+    // The order reads come before the tables are touched: they wait for the hub, and a repaint
+    // meanwhile must find the tables as the last rebuild left them.
+    const std::vector<OrderExtras> extras =
+        details ? readOrderExtras(read.entries, producao) : std::vector<OrderExtras>();
+
+    cancelled.clearFields();
+    cancelled.addField(QStringLiteral("CANCELADOS_ZORUID"), kIdWidth);
+    cancelled.addField(QStringLiteral("CANCELADOS_ORDERID"), kIdWidth);
+    cancelled.open();
+
+    list.setFiltered(false);
+    list.clearFields();
+    list.addField(QStringLiteral("ZORUID"), kIdWidth);
+    list.addField(QStringLiteral("ORDERID"), kIdWidth);
+    list.addField(QStringLiteral("DATA"), 10);
+    list.addField(QStringLiteral("HORA"), 8);
+    list.addField(QStringLiteral("STATUS"), 20);
+    list.addField(QStringLiteral("CODIGOZORU"), 30);
+    list.addField(QStringLiteral("TOTALLISTA"), 10, MemTable::Kind::Money);
+    list.addField(QStringLiteral("MARKETPLACE"), 30);
+    list.open();
+
+    // A feed that fails part-way keeps every row written before the failure, none dropped.
+    const std::vector<bool> keep =
+        read.failed() ? std::vector<bool>(read.entries.size(), true) : retainedEntries(read.entries);
+    for (size_t i = 0; i < read.entries.size(); ++i) {
+        const FeedEntry& e = read.entries[i];
+        if (e.status == kCanceled) {
+            cancelled.append();
+            cancelled.setValue(QStringLiteral("CANCELADOS_ZORUID"), e.id);
+            cancelled.setValue(QStringLiteral("CANCELADOS_ORDERID"), e.orderId);
+            cancelled.post();
+        }
+        if (!keep[i])
+            continue;
+        list.append();
+        list.setValue(QStringLiteral("ZORUID"), e.id);
+        list.setValue(QStringLiteral("ORDERID"), e.orderId);
+        list.setValue(QStringLiteral("DATA"), dateCut(e.date));
+        list.setValue(QStringLiteral("HORA"), timeCut(e.date));
+        list.setValue(QStringLiteral("STATUS"), e.status);
+        if (details) {
+            list.setValue(QStringLiteral("CODIGOZORU"), extras[i].code);
+            list.setValue(QStringLiteral("TOTALLISTA"), extras[i].total);
+            list.setValue(QStringLiteral("MARKETPLACE"), extras[i].marketplace);
+        }
+        list.post();
+    }
+    if (read.failed())
+        throw ConversionError(read.error);
+
+    const StatusFilter f = statusFilter(comboText);
+    list.setFilter(f.text);
+    list.setFiltered(f.filtered);
+    list.first();
+}
+
+} // namespace orders

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "hub/feed_parse.h"
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+class MemTable;
+
+// The order list table and the table of cancelled orders, rebuilt from the hub's feed.
+namespace orders {
+
+// The date and the time of day cut out of a feed "date" (2024-03-05T14:30:00.000Z): characters
+// 1 to 10 and 12 to 19; a shorter text gives what there is.
+QString dateCut(const QString& date);
+QString timeCut(const QString& date);
+
+// The feed read up to its first bad element: the entries before it, and the error when there is
+// one (the text is no JSON array, an element is no object or lacks a member).
+struct FeedRead {
+    std::vector<FeedEntry> entries;
+    QString error;
+    bool failed() const { return !error.isEmpty(); }
+};
+FeedRead readFeed(const QString& text);
+
+// For each entry, whether it stays in the list: an order that has a "CANCELED" entry keeps only
+// its "CANCELED" entries. Order ids are compared as the table holds them (cut to their width),
+// ignoring letter case; the status must be "CANCELED" exactly.
+std::vector<bool> retainedEntries(const std::vector<FeedEntry>& entries);
+
+// The filter text for the status filter's current text, and whether filtering is on.
+struct StatusFilter {
+    QString text;
+    bool filtered = true;
+};
+StatusFilter statusFilter(const QString& comboText);
+
+// What the order document gives a row with the details setting on.
+struct OrderExtras {
+    QString code;
+    QString total; // money text
+    QString marketplace;
+};
+
+// Reads every entry's order (several at once) and applies the answers one by one, in feed order,
+// to the shared order document, as one read after another would: a read or parse that fails is
+// ignored and the row gets what the document then holds. Leaves OrderIdAtual at the last id.
+std::vector<OrderExtras> readOrderExtras(const std::vector<FeedEntry>& entries, bool producao);
+
+// Defines both tables anew (empty, filter off and cleared), fills them from the feed text and
+// applies the status filter. Throws ConversionError for a feed that cannot be read, after writing
+// the rows of the entries before the bad element (and without dropping or filtering).
+void rebuildOrderList(const QString& feedText, bool details, bool producao, const QString& comboText,
+                      MemTable& list, MemTable& cancelled);
+
+} // namespace orders

@@ -1,0 +1,48 @@
+// Painting the order list: one row template filled from the list table before each row.
+#include "app/controls.h"
+#include "app/unt_PRINCIPAL.h"
+#include "data/unt_DM.h"
+#include "settings/settings.h"
+#include "ui/frm_order_row.h"
+
+#include <QPointer>
+#include <QTimer>
+
+void TfrmPRINCIPAL::setUpOrderRows()
+{
+    orderRows = new OrderRows(this);
+    cl_Pedidos->setBeforeDrawItem([this](int index, QPainter* p, const QRect& rect, bool selected) {
+        cl_PedidosBeforeDrawItem(index, p, rect, selected);
+    });
+    cl_Pedidos->setAfterDrawItems([this] { cl_PedidosAfterDrawItems(); });
+}
+
+void TfrmPRINCIPAL::cl_PedidosBeforeDrawItem(int AIndex, QPainter* ACanvas, const QRect& ARect, bool)
+{
+    if (!dm_Velcarion_Zoru)
+        return;
+    MemTable& list = dm_Velcarion_Zoru->FDMemTableJson_Lista_Pedidos;
+    // A row beyond the table (its count not yet brought up to date) is left blank.
+    if (!list.isOpen() || list.fieldCount() == 0 || !list.moveTo(AIndex + 1))
+        return;
+    prepareOrderRow(orderRows->captions, list, ConfigDetails != QLatin1String("0"));
+    const int height = orderRows->captions.rowHeight;
+    if (height != cl_Pedidos->itemHeight()) {
+        // The view lays its rows out again: not from inside its own paint.
+        QPointer<ControlList> l(cl_Pedidos);
+        QTimer::singleShot(0, l, [l, height] { l->setItemHeight(height); });
+    }
+    paintOrderRow(*ACanvas, ARect, orderRows->captions, orderRows->layout);
+}
+
+void TfrmPRINCIPAL::cl_PedidosAfterDrawItems()
+{
+    // The rows are painted top to bottom; the template and the table's current record are left on
+    // the selected row, as the order load and the hand-off expect after a paint.
+    const int selected = cl_Pedidos->itemIndex();
+    if (!dm_Velcarion_Zoru || selected < 0)
+        return;
+    MemTable& list = dm_Velcarion_Zoru->FDMemTableJson_Lista_Pedidos;
+    if (list.isOpen() && list.fieldCount() > 0 && list.moveTo(selected + 1))
+        prepareOrderRow(orderRows->captions, list, ConfigDetails != QLatin1String("0"));
+}

@@ -1,0 +1,1 @@
+zoru_test(alerta_test alerta_test.cpp)

@@ -1,0 +1,69 @@
+#include "app/controls.h"
+#include "app/unt_PRINCIPAL.h"
+#include "notify/unt_ALERTA.h"
+#include "support/app_fixture.h"
+
+#include <QScreen>
+#include <QTest>
+
+using AlertaTest = AppFixture;
+
+TEST(AlertaPlacement, LowerRightOfTheScreen)
+{
+    const struct {
+        QRect screen;
+        QPoint at;
+    } cases[] = {
+        {{0, 0, 1920, 1080}, {1597, 915}},
+        {{0, 0, 1366, 768}, {1043, 603}},
+        {{1920, 0, 1280, 1024}, {2877, 859}}, // a primary screen right of another
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(alertaPosition(c.screen, {320, 118}), c.at) << c.screen.width() << "x" << c.screen.height();
+}
+
+TEST_F(AlertaTest, ShowsBorderlessOnTopAtItsPlaceWithItsSound)
+{
+    create();
+    EXPECT_EQ(frm_Alerta->size(), QSize(320, 118));
+    EXPECT_TRUE(frm_Alerta->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_TRUE(frm_Alerta->windowFlags() & Qt::WindowStaysOnTopHint);
+    frm_Alerta->show();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(frm_Alerta->pos(), alertaPosition(screen, {320, 118}));
+    EXPECT_EQ(frm_Alerta->geometry().right(), screen.right() - 3);
+    EXPECT_EQ(rec.sounds, QStringList{"zoru2.wav"});
+    // Shown again while visible: no second placement or sound from the show handler.
+    frm_Alerta->show();
+    EXPECT_EQ(rec.sounds.size(), 1);
+}
+
+TEST_F(AlertaTest, ClicksBringTheMainWindowBackButASingleClickOnTheLogoDoesNot)
+{
+    create();
+    const struct {
+        const char* where;
+        std::function<void()> click;
+        bool bringsBack;
+    } cases[] = {
+        {"(clique aqui para visualizar)",
+         [] { QTest::mouseClick(frm_Alerta->lb_Desc3_POPUP, Qt::LeftButton); }, true},
+        {"count", [] { QTest::mouseClick(frm_Alerta->lb_NovosPedidosFila, Qt::LeftButton); }, true},
+        {"title", [] { QTest::mouseClick(frm_Alerta->lb_Titulo_TORVASYSTEM, Qt::LeftButton); }, true},
+        {"background", [] { QTest::mouseClick(frm_Alerta, Qt::LeftButton, {}, QPoint(4, 20)); }, true},
+        {"logo, single", [] { QTest::mouseClick(frm_Alerta->img_Logo_ZORU, Qt::LeftButton); }, false},
+        {"logo, double", [] { QTest::mouseDClick(frm_Alerta->img_Logo_ZORU, Qt::LeftButton); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        frmPRINCIPAL->hide();
+        setStayOnTop(frm_Alerta, true);
+        frm_Alerta->show();
+        c.click();
+        EXPECT_EQ(frmPRINCIPAL->isVisible(), c.bringsBack);
+        EXPECT_EQ(frm_Alerta->isVisible(), !c.bringsBack);
+        if (c.bringsBack) {
+            EXPECT_FALSE(frm_Alerta->windowFlags() & Qt::WindowStaysOnTopHint);
+        }
+    }
+}

@@ -1,0 +1,1 @@
+zoru_test(feed_test feed_test.cpp)

@@ -1,0 +1,1 @@
+zoru_test(order_rows_test order_rows_test.cpp)
