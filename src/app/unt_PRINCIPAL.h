@@ -128,10 +128,10 @@ private:
 
     // [order details]
 public:
-    // The item list's row template, and the order-row sizes of the last resize for the order
-    // list's row painter.
+    // The item list's row template.
     ItemRowTemplate itemRow;
-    OrderRowLayout orderRowLayout;
+    // The order id whose details and items the tables hold (empty before the first load).
+    QString pedidoCarregado;
     // How many list rebuilds the filter controls have asked for.
     int filterRebuilds = 0;
 

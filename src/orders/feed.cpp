@@ -14,7 +14,10 @@ namespace orders {
 
 namespace {
 
+// Ids are kept whole, wider than their 10-character columns: a cut id would commit another feed
+// entry and write another order's number into the point of sale.
 constexpr int kIdWidth = 10;
+constexpr auto kIdKind = MemTable::Kind::Memo;
 const QString kCanceled = QStringLiteral("CANCELED");
 
 // A member as text: a JSON text unchanged, a number as its decimal text.
@@ -84,11 +87,11 @@ std::vector<bool> retainedEntries(const std::vector<FeedEntry>& entries)
     QSet<QString> cancelled;
     for (const FeedEntry& e : entries)
         if (e.status == kCanceled)
-            cancelled.insert(e.orderId.left(kIdWidth).toCaseFolded());
+            cancelled.insert(e.orderId.toCaseFolded());
     std::vector<bool> keep(entries.size(), true);
     for (size_t i = 0; i < entries.size(); ++i)
         if (entries[i].status.left(20) != kCanceled &&
-            cancelled.contains(entries[i].orderId.left(kIdWidth).toCaseFolded()))
+            cancelled.contains(entries[i].orderId.toCaseFolded()))
             keep[i] = false;
     return keep;
 }
@@ -193,14 +196,14 @@ void rebuildOrderList(const QString& feedText, bool details, bool producao, cons
         details ? readOrderExtras(read.entries, producao) : std::vector<OrderExtras>();
 
     cancelled.clearFields();
-    cancelled.addField(QStringLiteral("CANCELADOS_ZORUID"), kIdWidth);
-    cancelled.addField(QStringLiteral("CANCELADOS_ORDERID"), kIdWidth);
+    cancelled.addField(QStringLiteral("CANCELADOS_ZORUID"), kIdWidth, kIdKind);
+    cancelled.addField(QStringLiteral("CANCELADOS_ORDERID"), kIdWidth, kIdKind);
     cancelled.open();
 
     list.setFiltered(false);
     list.clearFields();
-    list.addField(QStringLiteral("ZORUID"), kIdWidth);
-    list.addField(QStringLiteral("ORDERID"), kIdWidth);
+    list.addField(QStringLiteral("ZORUID"), kIdWidth, kIdKind);
+    list.addField(QStringLiteral("ORDERID"), kIdWidth, kIdKind);
     list.addField(QStringLiteral("DATA"), 10);
     list.addField(QStringLiteral("HORA"), 8);
     list.addField(QStringLiteral("STATUS"), 20);

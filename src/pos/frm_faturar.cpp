@@ -6,7 +6,7 @@
 #include "data/unt_DM.h"
 #include "hub/ZoruUNT.h"
 #include "pos/handoff.h"
-#include "pos/status_texto.h"
+#include "ui/status_vocabulary.h"
 #include "settings/settings.h"
 
 #include <QComboBox>
@@ -66,7 +66,14 @@ void TfrmPRINCIPAL::SpBTN_FaturarClick()
     }
     const QString zoruId = lista.value(QStringLiteral("ZORUID"));
     const QString orderId = lista.value(QStringLiteral("ORDERID"));
-    const QString status = pos::statusTexto(lista.value(QStringLiteral("STATUS")));
+    // A refresh may have put another order on the selected row since the panel was loaded: the
+    // feed entry committed and the rows written must be those of one and the same order.
+    if (orderId != pedidoCarregado) {
+        showAttention(texto(kSelecione));
+        SpBTN_Faturar->setEnabled(true);
+        return;
+    }
+    const QString status = statusText(lista.value(QStringLiteral("STATUS")));
 
     if (status == QLatin1String("Cancelado")) {
         setStayOnTop(this, false);

@@ -150,6 +150,7 @@ void TfrmPRINCIPAL::cl_PedidosClick()
 
     MemTable& itens = dm_Velcarion_Zoru->FDMemTableJson_Itens;
     orderdetail::writeItemTable(itens, items);
+    pedidoCarregado = orderId;
     itens.first();
     prepareItemRows(*this);
     cl_Itens->setItemCount(itens.recordCount());

@@ -3,6 +3,7 @@
 #include "app/unt_PRINCIPAL.h"
 #include "ui/frm_amount_column.h"
 #include "ui/frm_detalhes.h"
+#include "ui/frm_order_row.h"
 #include "ui/resize_layout.h"
 
 #include <QFrame>
@@ -35,17 +36,32 @@ void moveLeft(QWidget* w, int left)
 
 void TfrmPRINCIPAL::FormResize()
 {
+    if (!orderRows)
+        return;  // a resize during construction, before the row template exists
     ResizeInput in;
     in.outerWidth = frameGeometry().width();
     in.clientWidth = width();
-    in.statusLabelWidth = orderRowLayout.statusLabelWidth;
+    OrderRowLayout& row = orderRows->layout;
+    in.statusLabelWidth = statusLabelWidth(orderRows->captions, row);
     in.tituloStatusLeft = lb_Titulo_Status->x();
-    in.previousRowWidth = orderRowLayout.rowWidth;
+    in.previousRowWidth = row.anchorWidth;
     const ResizeLayout l = computeResizeLayout(in);
 
     panel_DETAILS->setFixedWidth(l.detailsWidth);
     // The order rows are painted from these values (their template has no widgets of its own).
-    orderRowLayout = l.orderRow;
+    row.anchorWidth = l.orderRow.rowWidth;
+    row.recStatusLeft = l.orderRow.recStatusLeft;
+    row.recStatusWidth = l.orderRow.recStatusWidth;
+    row.lbStatusLeft = l.orderRow.statusLeft;
+    row.lbDataLeft = l.orderRow.dataLeft;
+    row.lbHoraLeft = l.orderRow.horaLeft;
+    row.lbListaValorLeft = l.orderRow.listaValorLeft;
+    row.orderIdFont.setPointSize(l.orderRow.orderIdPt);
+    row.dataFont.setPointSize(l.orderRow.dataPt);
+    row.statusFont.setPointSize(l.orderRow.statusPt);
+    row.horaFont.setPointSize(l.orderRow.horaPt);
+    row.zoruIdFont.setPointSize(l.orderRow.zoruIdPt);
+    row.listaValorFont.setPointSize(l.orderRow.listaValorPt);
     moveLeft(lb_Titulo_DataHora, l.tituloDataHoraLeft);
     moveLeft(lb_Titulo_Status, l.tituloStatusLeft);
     panel_FOOTER_RIGHT->setFixedWidth(l.detailsWidth);

@@ -27,7 +27,7 @@ ResizeLayout computeResizeLayout(const ResizeInput& in)
     const int w = in.clientWidth - out.detailsWidth;
     out.listWidth = w;
 
-    OrderRowLayout& row = out.orderRow;
+    OrderRowNumbers& row = out.orderRow;
     row.rowWidth = w;
     row.statusLabelWidth = in.statusLabelWidth;
     row.recStatusWidth = in.statusLabelWidth + 10;

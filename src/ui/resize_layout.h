@@ -7,7 +7,7 @@
 // the order list (rowWidth). rec_Status, lb_Status and lb_ListaValor keep their distance to the
 // row's right edge: a row painted narrower or wider than rowWidth moves them by the difference.
 // Font sizes of 0 mean the design fonts (no resize has run yet).
-struct OrderRowLayout {
+struct OrderRowNumbers {
     int rowWidth = 384;
     int statusLabelWidth = 140; // lb_Status as the row preparation leaves it (at least 140)
     int recStatusLeft = 241;
@@ -43,7 +43,7 @@ struct ResizeInput {
 struct ResizeLayout {
     int detailsWidth = 0; // panel_DETAILS, cl_Itens, panel_TOP_RIGHT and panel_FOOTER_RIGHT
     int listWidth = 0;    // w: the order list
-    OrderRowLayout orderRow;
+    OrderRowNumbers orderRow;
     ItemRowLayout itemRow;
     int tituloDataHoraLeft = 0;
     int tituloStatusLeft = 0;

@@ -50,11 +50,11 @@ TEST(FeedRows, SupersededEntriesOfCancelledOrders)
         {"6", "8000", "", "canceled"},
         {"7", "8000", "", "CREATED"},
         {"8", "5531", "", "CANCELED"},
-        // Ids are compared as the table holds them, cut to ten characters.
+        // Ids are whole: two orders that share their first ten digits are two orders.
         {"9", "12345678901", "", "CREATED"},
         {"10", "12345678902", "", "CANCELED"},
     };
-    const std::vector<bool> expected = {false, true, true, false, true, true, true, true, false, true};
+    const std::vector<bool> expected = {false, true, true, false, true, true, true, true, true, true};
     EXPECT_EQ(retainedEntries(entries), expected);
 }
 
@@ -84,19 +84,23 @@ TEST(FeedRows, AFeedReadsUpToItsFirstBadElement)
     }
 }
 
-TEST(FeedRows, TablesAreDefinedAnewWithTheirFieldsAndWidths)
+TEST(FeedRows, TablesAreDefinedAnewWithTheirFieldsAndIdsKeepEveryDigit)
 {
     MemTable list, cancelled;
-    rebuildOrderList(
-        R"([{"id":"12345678901234","order_id":1,"date":"2024-03-05T14:30:00Z","status":"CANCELED"}])", false,
-        false, "Todos", list, cancelled);
+    rebuildOrderList(R"([{"id":1234567890123456789,"order_id":9876543210987654321,"date":"2024-03-05T14:30:00Z",)"
+                     R"("status":"CANCELED"},{"id":2,"order_id":9876543210987654329,"date":"2024-03-05",)"
+                     R"("status":"CREATED"}])",
+                     false, false, "Todos", list, cancelled);
     EXPECT_EQ(list.fieldNames(), (QStringList{"ZORUID", "ORDERID", "DATA", "HORA", "STATUS", "CODIGOZORU",
                                               "TOTALLISTA", "MARKETPLACE"}));
     EXPECT_EQ(cancelled.fieldNames(), (QStringList{"CANCELADOS_ZORUID", "CANCELADOS_ORDERID"}));
     list.first();
-    EXPECT_EQ(list.value("ZORUID"), "1234567890");
+    EXPECT_EQ(list.value("ZORUID"), "1234567890123456789");
+    EXPECT_EQ(list.value("ORDERID"), "9876543210987654321");
+    // Two orders that share their first ten digits are different orders: the second stays.
+    EXPECT_EQ(list.recordCount(), 2);
     cancelled.first();
-    EXPECT_EQ(cancelled.value("CANCELADOS_ZORUID"), "1234567890");
+    EXPECT_EQ(cancelled.value("CANCELADOS_ZORUID"), "1234567890123456789");
     EXPECT_FALSE(list.filtered());
     EXPECT_EQ(list.filter(), "");
 }

@@ -50,6 +50,7 @@ void HandoffFixture::select(const postest::Order& o)
     frmPRINCIPAL->cl_Pedidos->setItemCount(1);
     frmPRINCIPAL->cl_Pedidos->setItemIndex(0);
     frmPRINCIPAL->cl_Itens->setItemCount(dm.FDMemTableJson_Itens.recordCount());
+    frmPRINCIPAL->pedidoCarregado = o.orderId;  // as the order load leaves it
 }
 
 QString HandoffFixture::handOff()

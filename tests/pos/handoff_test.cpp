@@ -191,6 +191,7 @@ TEST_F(HandoffTest, ChecksBeforeTheHub)
         bool internet;
         QString message;
         bool enabled;
+        bool otherOrderLoaded = false;  // a refresh put another order on the selected row
     } cases[] = {
         {"no order", "CREATED", false, true,
          QStringLiteral("SELECIONE UM PEDIDO PRIMEIRO\r\n PARA SER FATURADO!!!"), true},
@@ -198,6 +199,8 @@ TEST_F(HandoffTest, ChecksBeforeTheHub)
          QStringLiteral(
              "Pedido não pode ser \r\nenviado para o DizivEZO, \r\npois o status atual é:\r\nCancelado"),
          true},
+        {"row now shows another order", "CREATED", true, true,
+         QStringLiteral("SELECIONE UM PEDIDO PRIMEIRO\r\n PARA SER FATURADO!!!"), true, true},
         {"no internet", "CREATED", true, false,
          QStringLiteral("É NECESSÁRIO TER UMA\r CONEXÃO COM A INTERNET ATIVA\r E SEM BLOQUEIOS.\rREINICIE O "
                         "APLICATIVO \rQUANDO ESTIVER CONECTADO!!!"),
@@ -210,6 +213,8 @@ TEST_F(HandoffTest, ChecksBeforeTheHub)
         select(o);
         if (!c.loaded)
             frmPRINCIPAL->cl_Itens->setItemCount(0);
+        if (c.otherOrderLoaded)
+            frmPRINCIPAL->pedidoCarregado = QStringLiteral("outro");
         rec.connected = c.internet;
         closer->attentionMessages.clear();
         hub->sim().clearLog();

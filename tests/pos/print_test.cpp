@@ -25,7 +25,8 @@ void selectForPrint(const postest::Order& o)
 }
 
 // The text of the newest PDF that appears in the folder within the time given.
-QString newPdfText(const QString& folder, const QSet<QString>& before, int timeoutMs)
+// The text of the new PDF that carries the marker: another test's job may land at the same time.
+QString newPdfText(const QString& folder, const QSet<QString>& before, int timeoutMs, const QString& marker)
 {
     QElapsedTimer t;
     t.start();
@@ -40,7 +41,7 @@ QString newPdfText(const QString& folder, const QSet<QString>& before, int timeo
                     {QStringLiteral("-layout"), f.filePath(), QStringLiteral("-")});
             p.waitForFinished(10000);
             const QString text = QString::fromUtf8(p.readAllStandardOutput());
-            if (!text.trimmed().isEmpty())
+            if (text.contains(marker))
                 return text;
         }
         QThread::msleep(200);
@@ -119,7 +120,7 @@ TEST_F(PrintTest, RealPrintOnTheDefaultPrinter)
     EXPECT_TRUE(closer->attentionMessages.isEmpty())
         << qPrintable(closer->attentionMessages.join(QLatin1Char('|')));
 
-    QString text = newPdfText(folder, before, 60000);
+    QString text = newPdfText(folder, before, 60000, marker);
     ASSERT_FALSE(text.isEmpty()) << "no PDF appeared in " << qPrintable(folder);
     // Another test's job may land at the same time; ours carries the marker.
     ASSERT_TRUE(text.contains(marker));
@@ -151,7 +152,7 @@ TEST_F(PrintTest, LongPrintoutGoesOnOverPages)
     for (const QString& f : QDir(folder).entryList({QStringLiteral("*.pdf")}))
         before << f;
     QtPlatform().printLines(lines);
-    const QString text = newPdfText(folder, before, 60000);
+    const QString text = newPdfText(folder, before, 60000, marker);
     ASSERT_TRUE(text.contains(marker));
     for (const QString& line : lines)
         EXPECT_TRUE(text.contains(line)) << qPrintable(line);

@@ -5,6 +5,7 @@
 #include "hub/hub_state.h"
 #include "support/app_fixture.h"
 #include "support/test_hub.h"
+#include "ui/frm_order_row.h"
 #include "ui/resize_layout.h"
 
 #include <QApplication>
@@ -258,7 +259,7 @@ TEST_F(DetailsWindowTest, ResizeAppliesTheLayoutToTheWindow)
         EXPECT_EQ(f->lb_PEDIDO->font().pointSize(), l.pedidoPt);
         EXPECT_EQ(f->itemRow.lb_ValorItem.font.pointSize(), l.itemRow.valorPt);
         EXPECT_EQ(f->line_Titulo->width(), l.lineTituloWidth);
-        EXPECT_EQ(f->orderRowLayout.dataLeft, l.orderRow.dataLeft);
-        EXPECT_EQ(f->orderRowLayout.statusPt, l.orderRow.statusPt);
+        EXPECT_EQ(f->orderRows->layout.lbDataLeft, l.orderRow.dataLeft);
+        EXPECT_EQ(f->orderRows->layout.statusFont.pointSize(), l.orderRow.statusPt);
     }
 }
