@@ -64,9 +64,8 @@ QString ExtraiNumero(const QString& Texto)
 
 long long roundHalfEven(double value) { return static_cast<long long>(std::nearbyint(value)); }
 
-QString dateText(const QDate& date, const QLocale& locale)
+QString shortDateFormat(const QLocale& locale)
 {
-    // Two-digit day and month and a four-digit year, in the locale's order and separator.
     QString format = locale.dateFormat(QLocale::ShortFormat);
     if (!format.contains(QLatin1String("yyyy")))
         format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
@@ -74,8 +73,10 @@ QString dateText(const QDate& date, const QLocale& locale)
         format.replace(QLatin1Char('d'), QLatin1String("dd"));
     if (!format.contains(QLatin1String("MM")))
         format.replace(QLatin1Char('M'), QLatin1String("MM"));
-    return locale.toString(date, format);
+    return format;
 }
+
+QString dateText(const QDate& date, const QLocale& locale) { return locale.toString(date, shortDateFormat(locale)); }
 
 QString timeText(const QTime& time, const QLocale& locale)
 {

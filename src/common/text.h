@@ -21,6 +21,9 @@ QString ExtraiNumero(const QString& Texto);
 // Rounds to the nearest whole number, an exact half going to the even neighbour (400.5 -> 400).
 long long roundHalfEven(double value);
 
+// The locale's short date format with two-digit day and month and a four-digit year (dd/MM/yyyy).
+QString shortDateFormat(const QLocale& locale = QLocale());
+
 // The clock text: the locale's short date, a blank and the long time (05/03/2024 14:30:00).
 QString dateText(const QDate& date, const QLocale& locale = QLocale());
 QString timeText(const QTime& time, const QLocale& locale = QLocale());

@@ -23,18 +23,21 @@ QString memberText(const jsontext::Value& v)
 
 } // namespace
 
-std::vector<FeedEntry> parseFeed(const QString& text)
+FeedRead readFeed(const QString& text)
 {
+    FeedRead read;
     jsontext::Value doc;
     const QByteArray utf8 = text.toUtf8();
-    if (!jsontext::parse(std::string_view(utf8.constData(), size_t(utf8.size())), doc) || !doc.isArray())
-        throw ConversionError(QStringLiteral("O RETORNO DO FEED DO ZORU NÃO É UMA LISTA DE PEDIDOS!!!"));
-
-    std::vector<FeedEntry> entries;
-    entries.reserve(doc.items.size());
+    if (!jsontext::parse(std::string_view(utf8.constData(), size_t(utf8.size())), doc) || !doc.isArray()) {
+        read.error = QStringLiteral("O RETORNO DO FEED DO ZORU NÃO É UMA LISTA DE PEDIDOS!!!");
+        return read;
+    }
+    read.entries.reserve(doc.items.size());
     for (const jsontext::Value& item : doc.items) {
-        if (!item.isObject())
-            throw ConversionError(QStringLiteral("ITEM DO FEED DO ZORU INVÁLIDO: NÃO É UM OBJETO!!!"));
+        if (!item.isObject()) {
+            read.error = QStringLiteral("ITEM DO FEED DO ZORU INVÁLIDO: NÃO É UM OBJETO!!!");
+            return read;
+        }
         FeedEntry e;
         const struct {
             const char* key;
@@ -42,12 +45,22 @@ std::vector<FeedEntry> parseFeed(const QString& text)
         } fields[] = {{"id", &e.id}, {"order_id", &e.orderId}, {"date", &e.date}, {"status", &e.status}};
         for (const auto& f : fields) {
             const jsontext::Value* v = item.member(QLatin1String(f.key));
-            if (!v)
-                throw ConversionError(
-                    QStringLiteral("ITEM DO FEED DO ZORU SEM O CAMPO \"%1\"!!!").arg(QLatin1String(f.key)));
+            if (!v) {
+                read.error =
+                    QStringLiteral("ITEM DO FEED DO ZORU SEM O CAMPO \"%1\"!!!").arg(QLatin1String(f.key));
+                return read;
+            }
             *f.target = memberText(*v);
         }
-        entries.push_back(std::move(e));
+        read.entries.push_back(std::move(e));
     }
-    return entries;
+    return read;
+}
+
+std::vector<FeedEntry> parseFeed(const QString& text)
+{
+    FeedRead read = readFeed(text);
+    if (read.failed())
+        throw ConversionError(read.error);
+    return std::move(read.entries);
 }

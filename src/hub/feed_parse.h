@@ -12,6 +12,15 @@ struct FeedEntry {
     QString status;
 };
 
+// The feed read up to its first bad element: the entries before it, and the error when there is
+// one (the text is no JSON array, an element is no object or lacks a member).
+struct FeedRead {
+    std::vector<FeedEntry> entries;
+    QString error;
+    bool failed() const { return !error.isEmpty(); }
+};
+FeedRead readFeed(const QString& text);
+
 // Turns a feed answer (the JSON array text left by getFeedPedidos) into its entries, in order.
 // Throws ConversionError when the text is not a JSON array, an element is not an object or lacks
 // one of "id", "order_id", "date" and "status".

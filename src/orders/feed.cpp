@@ -20,21 +20,6 @@ constexpr int kIdWidth = 10;
 constexpr auto kIdKind = MemTable::Kind::Memo;
 const QString kCanceled = QStringLiteral("CANCELED");
 
-// A member as text: a JSON text unchanged, a number as its decimal text.
-QString memberText(const jsontext::Value& v)
-{
-    using T = jsontext::Value::Type;
-    switch (v.type) {
-    case T::String:
-    case T::Number:
-        return v.text;
-    case T::Bool:
-        return v.boolean ? QStringLiteral("true") : QStringLiteral("false");
-    default:
-        return QString();
-    }
-}
-
 } // namespace
 
 QString dateCut(const QString& date)
@@ -45,40 +30,6 @@ QString dateCut(const QString& date)
 QString timeCut(const QString& date)
 {
     return date.mid(11, 8);
-}
-
-FeedRead readFeed(const QString& text)
-{
-    FeedRead read;
-    jsontext::Value doc;
-    const QByteArray utf8 = text.toUtf8();
-    if (!jsontext::parse(std::string_view(utf8.constData(), size_t(utf8.size())), doc) || !doc.isArray()) {
-        read.error = QStringLiteral("O RETORNO DO FEED DO ZORU NÃO É UMA LISTA DE PEDIDOS!!!");
-        return read;
-    }
-    read.entries.reserve(doc.items.size());
-    for (const jsontext::Value& item : doc.items) {
-        if (!item.isObject()) {
-            read.error = QStringLiteral("ITEM DO FEED DO ZORU INVÁLIDO: NÃO É UM OBJETO!!!");
-            return read;
-        }
-        FeedEntry e;
-        const struct {
-            const char* key;
-            QString* target;
-        } fields[] = {{"id", &e.id}, {"order_id", &e.orderId}, {"date", &e.date}, {"status", &e.status}};
-        for (const auto& f : fields) {
-            const jsontext::Value* v = item.member(QLatin1String(f.key));
-            if (!v) {
-                read.error =
-                    QStringLiteral("ITEM DO FEED DO ZORU SEM O CAMPO \"%1\"!!!").arg(QLatin1String(f.key));
-                return read;
-            }
-            *f.target = memberText(*v);
-        }
-        read.entries.push_back(std::move(e));
-    }
-    return read;
 }
 
 std::vector<bool> retainedEntries(const std::vector<FeedEntry>& entries)

@@ -16,14 +16,6 @@ namespace orders {
 QString dateCut(const QString& date);
 QString timeCut(const QString& date);
 
-// The feed read up to its first bad element: the entries before it, and the error when there is
-// one (the text is no JSON array, an element is no object or lacks a member).
-struct FeedRead {
-    std::vector<FeedEntry> entries;
-    QString error;
-    bool failed() const { return !error.isEmpty(); }
-};
-FeedRead readFeed(const QString& text);
 
 // For each entry, whether it stays in the list: an order that has a "CANCELED" entry keeps only
 // its "CANCELED" entries. Order ids are compared as the table holds them (cut to their width),

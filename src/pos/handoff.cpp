@@ -11,23 +11,9 @@ namespace pos {
 
 namespace {
 
-// The date format the detail table is written with: the locale's short format with two-digit
-// day and month and a four-digit year (05/03/2024).
-QString formatoData(const QLocale& locale)
-{
-    QString format = locale.dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QLatin1String("yyyy")))
-        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    if (!format.contains(QLatin1String("dd")))
-        format.replace(QLatin1Char('d'), QLatin1String("dd"));
-    if (!format.contains(QLatin1String("MM")))
-        format.replace(QLatin1Char('M'), QLatin1String("MM"));
-    return format;
-}
-
 QDate dataLida(const QString& text, const QLocale& locale)
 {
-    QDate d = locale.toDate(text.trimmed(), formatoData(locale));
+    QDate d = locale.toDate(text.trimmed(), shortDateFormat(locale));
     if (!d.isValid())
         d = locale.toDate(text.trimmed(), QLocale::ShortFormat);
     if (!d.isValid())
