@@ -286,8 +286,10 @@ void Simulator::routes()
 
 void Simulator::recordRequest(const httplib::Request& req, const httplib::Response& res, bool tokenOk)
 {
-    Request r{req.method, req.target, req.body, tokenOk, res.status};
-    std::string line = clock() + " " + req.method + " " + req.target + " -> " + std::to_string(res.status);
+    // A handler that only set content leaves the status for the server to fill in: 200.
+    const int status = res.status == -1 ? 200 : res.status;
+    Request r{req.method, req.target, req.body, tokenOk, status};
+    std::string line = clock() + " " + req.method + " " + req.target + " -> " + std::to_string(status);
     if (!tokenOk)
         line += " (integration-token inválido)";
     else if (!res.body.empty())

@@ -92,7 +92,7 @@ void TfrmPRINCIPAL::buildTopBand()
     circle_StatusApi = new Shape(Shape::Kind::Circle, panel_TOP_RIGHT);
     circle_StatusApi->setGeometry(372, 3, 25, 20);
     circle_StatusApi->setBrushColor(winColor(kGreen));
-    lb_Pendentes = label(panel_TOP_RIGHT, QString(), designFont(kArial, 16, true), winColor(kBlue), 9, 6);
+    lb_Pendentes = label(panel_TOP_RIGHT, QString(), designFont(kArial, 16, true), winColor(kBlue), 9, 22);
     lb_UltimaAtualizacao = label(panel_TOP_RIGHT, QString(), designFont(kArial, 12, false, true),
                                  winColor(4605510), 197, 4);
     lb_DataHora = label(panel_TOP_RIGHT, QString(), designFont(kArial, 19, true), winColor(kBlue), 207, 20);
