@@ -132,8 +132,6 @@ public:
     ItemRowTemplate itemRow;
     // The order id whose details and items the tables hold (empty before the first load).
     QString pedidoCarregado;
-    // How many list rebuilds the filter controls have asked for.
-    int filterRebuilds = 0;
 
 private:
     bool m_loadDeferred = false;

@@ -28,7 +28,6 @@ void TfrmPRINCIPAL::rg_FILTROClick()
         return;
     cl_Pedidos->setItemCount(0);
     repaintPending();
-    ++filterRebuilds;
     ListaPedidos();
 }
 
@@ -38,6 +37,5 @@ void TfrmPRINCIPAL::cb_FiltroChange()
     cl_Itens->setItemCount(0);
     resetDetailsPanel(*this);
     repaintPending();
-    ++filterRebuilds;
     ListaPedidos();
 }

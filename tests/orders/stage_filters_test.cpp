@@ -26,13 +26,6 @@ const QStringList kEmProcesso{"Faturado",           "Pagamento pendente",  "Saiu
                               "Rejeição solicitada"};
 const QStringList kFinalizados{"Entregue", "Cancelado", "Devolvido"};
 
-// The rebuilds the filter controls ask for. Each one reads the feed again, so once the list
-// rebuild is in place this can count the feed requests a TestHub receives instead.
-int rebuilds()
-{
-    return frmPRINCIPAL->filterRebuilds;
-}
-
 class StageFiltersTest : public AppFixture {
 protected:
     void SetUp() override
@@ -57,8 +50,16 @@ protected:
         QTest::mouseClick(buttons.at(stage), Qt::LeftButton);
     }
 
-    // The rebuilds read the feed from here.
+    // The rebuilds read the feed from here: each one the filters ask for is one feed request.
     std::unique_ptr<TestHub> hub;
+
+    int rebuilds() const
+    {
+        int n = 0;
+        for (const auto& r : hub->sim().requests())
+            n += r.target.find("/feed?limit=") != std::string::npos;
+        return n;
+    }
 };
 
 } // namespace
