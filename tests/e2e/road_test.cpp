@@ -54,7 +54,8 @@ QString newPdfText(const QString& folder, const QSet<QString>& before, const QSt
             if (before.contains(f.fileName()))
                 continue;
             QProcess p;
-            p.start(QStringLiteral("pdftotext"), {f.filePath(), QStringLiteral("-")});
+            p.start(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-layout"), f.filePath(), QStringLiteral("-")});
             p.waitForFinished(10000);
             const QString text = QString::fromUtf8(p.readAllStandardOutput()).simplified();
             bool all = !text.isEmpty();
@@ -96,9 +97,8 @@ protected:
         ASSERT_TRUE(hub->start(kToken)) << qPrintable(hub->error());
 
         // A database of this run's own: the sample order ids are the same in every run.
-        const QString dbDir = work.filePath(QStringLiteral("db"));
-        ASSERT_TRUE(QDir().mkpath(dbDir) && fbtest::makeServerWritable(dbDir));
-        dbPath = dbDir + QStringLiteral("/ROAD.FDB");
+        ASSERT_TRUE(dbDir.isValid() && fbtest::makeServerWritable(dbDir.path()));
+        dbPath = dbDir.filePath(QStringLiteral("ROAD.FDB"));
         QString error;
         ASSERT_TRUE(e2e::createFreshDatabase(fbtest::host(), dbPath, fbtest::password(), &error))
             << qPrintable(error);
@@ -146,6 +146,8 @@ protected:
     }
 
     QTemporaryDir work{QDir::tempPath() + QStringLiteral("/zoru-e2e-XXXXXX")};
+    // The database's folder, which the server's own user must reach.
+    QTemporaryDir dbDir{QDir::tempPath() + QStringLiteral("/zoru-e2e-db-XXXXXX")};
     std::unique_ptr<Desktop> desktop;
     std::unique_ptr<e2e::HubProcess> hub;
     std::unique_ptr<e2e::ProgramRun> program;
@@ -259,9 +261,9 @@ TEST_F(RoadTest, OneOrderFromTheFeedToThePointOfSale)
     // 5. "Imprimir Pedido" prints the conference printout on the PDF printer.
     const QString pdfDir = qEnvironmentVariable("ZORU_TEST_PDF_DIR");
     const QSet<QString> before = pdfNames(pdfDir);
+    const QString total = s.value(QLatin1String("lb_TOTAL")).toString();
     QStringList markers{QStringLiteral("------------- TORVA SYSTEM | ZORU------------"), cliente,
-                        QStringLiteral("= TOTAL PEDIDO: ") +
-                            s.value(QLatin1String("lb_TOTAL")).toString().trimmed()};
+                        QStringLiteral("= TOTAL PEDIDO: ") + total.mid(total.indexOf(QLatin1String("R$")))};
     for (const QJsonValue& item : items)
         markers << item.toObject().value(QLatin1String("name")).toString().left(43);
     desktop->click(rectOf(s, QStringLiteral("imprimirRect")));
