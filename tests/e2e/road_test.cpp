@@ -145,6 +145,20 @@ protected:
         return program->waitFor(condition, timeoutMs, &s);
     }
 
+    // Clicks and waits for the effect; a second click when the first fell on a list that a
+    // refresh had disabled for a moment.
+    bool clickUntil(QPoint at, const std::function<bool(const QJsonObject&)>& effect, int timeoutMs)
+    {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            waitFor([](const QJsonObject& st) { return st.value(QLatin1String("pedidosEnabled")).toBool(); },
+                    timeoutMs / 2);
+            desktop->click(at);
+            if (waitFor(effect, timeoutMs / 2))
+                return true;
+        }
+        return false;
+    }
+
     QTemporaryDir work{QDir::tempPath() + QStringLiteral("/zoru-e2e-XXXXXX")};
     // The database's folder, which the server's own user must reach.
     QTemporaryDir dbDir{QDir::tempPath() + QStringLiteral("/zoru-e2e-db-XXXXXX")};
@@ -223,8 +237,8 @@ TEST_F(RoadTest, OneOrderFromTheFeedToThePointOfSale)
     shot(QStringLiteral("2-popup"));
 
     // 3. A click on the popup brings the window back.
-    desktop->click(rectOf(s, QStringLiteral("popupClickRect")));
-    ASSERT_TRUE(waitFor(
+    ASSERT_TRUE(clickUntil(
+        rectOf(s, QStringLiteral("popupClickRect")).center(),
         [](const QJsonObject& st) {
             return st.value(QLatin1String("mainVisible")).toBool() &&
                    !st.value(QLatin1String("popupVisible")).toBool() &&
@@ -242,9 +256,8 @@ TEST_F(RoadTest, OneOrderFromTheFeedToThePointOfSale)
         order.value(QLatin1String("customer")).toObject().value(QLatin1String("name")).toString();
     const QJsonArray items = order.value(QLatin1String("items")).toArray();
     const QRect list = rectOf(s, QStringLiteral("pedidosRect"));
-    desktop->click(
-        QPoint(list.left() + 60, list.top() + s.value(QLatin1String("pedidosRowHeight")).toInt() / 2));
-    ASSERT_TRUE(waitFor(
+    ASSERT_TRUE(clickUntil(
+        QPoint(list.left() + 60, list.top() + s.value(QLatin1String("pedidosRowHeight")).toInt() / 2),
         [&](const QJsonObject& st) {
             return st.value(QLatin1String("itensCount")).toInt() == items.size() &&
                    st.value(QLatin1String("lb_Nome")).toString() == cliente;
