@@ -5,6 +5,7 @@
 #include <QProcessEnvironment>
 #include <QRect>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
