@@ -5,7 +5,9 @@
 #include "app/controls.h"
 #include "app/unt_ATENCAO.h"
 #include "app/unt_PRINCIPAL.h"
+#include "data/unt_DM.h"
 #include "notify/unt_ALERTA.h"
+#include "ui/frm_order_row.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -15,7 +17,9 @@
 #include <QLabel>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QSystemTrayIcon>
 
 namespace {
 
@@ -23,6 +27,41 @@ QJsonArray globalRect(const QWidget* w)
 {
     const QPoint p = w->mapToGlobal(QPoint(0, 0));
     return QJsonArray{p.x(), p.y(), w->width(), w->height()};
+}
+
+// The rows of the list's current view: order id, status code and where the row's status shape
+// is painted (global coordinates), so a test can check its colour on a screenshot. The table's
+// current record is left where it was: the order load and the hand-off read it.
+QJsonArray orderRows(TfrmPRINCIPAL* m)
+{
+    QJsonArray rows;
+    if (!dm_Velcarion_Zoru)
+        return rows;
+    MemTable& list = dm_Velcarion_Zoru->FDMemTableJson_Lista_Pedidos;
+    if (!list.isOpen() || list.fieldCount() == 0)
+        return rows;
+    const int saved = list.recNo();
+    const OrderRowLayout& layout = m->orderRows->layout;
+    QWidget* viewport = m->cl_Pedidos->viewport();
+    for (int i = 0; i < list.recordCount() && list.moveTo(i + 1); ++i) {
+        QJsonObject r;
+        r[QStringLiteral("orderId")] = list.value(QStringLiteral("ORDERID"));
+        r[QStringLiteral("status")] = list.value(QStringLiteral("STATUS"));
+        const QRect row = m->cl_Pedidos->visualRect(m->cl_Pedidos->model()->index(i, 0));
+        if (i < m->cl_Pedidos->itemCount() && row.intersects(viewport->rect())) {
+            const int shift = row.width() - layout.anchorWidth;
+            const QPoint shape =
+                viewport->mapToGlobal(row.topLeft() + QPoint(layout.recStatusLeft + shift, 7));
+            r[QStringLiteral("statusRect")] = QJsonArray{shape.x(), shape.y(), layout.recStatusWidth, 28};
+        }
+        rows.append(r);
+    }
+    if (saved > 0) {
+        list.moveTo(saved);
+    } else if (list.moveTo(list.recordCount())) {
+        list.next();
+    }
+    return rows;
 }
 
 QJsonObject state()
@@ -43,10 +82,13 @@ QJsonObject state()
         s[QStringLiteral("pedidosRect")] = globalRect(m->cl_Pedidos->viewport());
         s[QStringLiteral("pedidosRowHeight")] = m->cl_Pedidos->itemHeight();
         s[QStringLiteral("pedidosSelected")] = m->cl_Pedidos->itemIndex();
+        s[QStringLiteral("pedidosRows")] = orderRows(m);
         s[QStringLiteral("itensCount")] = m->cl_Itens->itemCount();
         s[QStringLiteral("imprimirRect")] = globalRect(m->SpBTN_Imprimir);
         s[QStringLiteral("faturarRect")] = globalRect(m->SpBTN_Faturar);
         s[QStringLiteral("faturarEnabled")] = m->SpBTN_Faturar->isEnabled();
+        s[QStringLiteral("trayIconVisible")] = m->TrayIcon->isVisible();
+        s[QStringLiteral("trayAvailable")] = QSystemTrayIcon::isSystemTrayAvailable();
     }
     if (Tfrm_Alerta* a = frm_Alerta) {
         s[QStringLiteral("popupVisible")] = a->isVisible();
@@ -59,10 +101,16 @@ QJsonObject state()
         s[QStringLiteral("attentionMessage")] = d->message();
         s[QStringLiteral("attentionOkRect")] = globalRect(d->Image3);
     }
+    // The default error report's message boxes, so a test sees an error instead of a timeout.
+    QJsonArray boxes;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+            boxes.append(box->text());
+    s[QStringLiteral("messageBoxes")] = boxes;
     return s;
 }
 
-}  // namespace
+} // namespace
 
 void startAutomation()
 {
@@ -87,6 +135,8 @@ void startAutomation()
 
 #else
 
-void startAutomation() {}
+void startAutomation()
+{
+}
 
 #endif

@@ -95,8 +95,11 @@ QString roundDecimalText(QString text, int places)
 
 const std::vector<FieldSpec>& detailFields()
 {
+    // CODIGO holds the hub's whole order code (codes of 13 and more characters are common), as wide
+    // as the point of sale's ID column it is written into: cut to ten characters, the codes of
+    // one channel and month would all read the same there.
     static const std::vector<FieldSpec> fields{
-        {"CODIGO", 10, Kind::Text},       {"DATA", 10, Kind::Text},       {"HORA", 8, Kind::Text},
+        {"CODIGO", 30, Kind::Text},       {"DATA", 10, Kind::Text},       {"HORA", 8, Kind::Text},
         {"CLIENTE", 80, Kind::Text},      {"DOCUMENTO", 20, Kind::Text},  {"EMAIL", 50, Kind::Text},
         {"ENTREGA_TIPO", 15, Kind::Text}, {"ENTREGADOR", 15, Kind::Text}, {"CEP", 10, Kind::Text},
         {"ENDERECO", 40, Kind::Text},     {"NUMERO", 10, Kind::Text},     {"BAIRRO", 30, Kind::Text},

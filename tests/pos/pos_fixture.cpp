@@ -48,7 +48,7 @@ void fillDetails(MemTable& t, const Order& o)
         const char* name;
         int size;
         K kind;
-    } fields[] = {{"CODIGO", 10, K::Text},       {"DATA", 10, K::Text},       {"HORA", 8, K::Text},
+    } fields[] = {{"CODIGO", 30, K::Text},       {"DATA", 10, K::Text},       {"HORA", 8, K::Text},
                   {"CLIENTE", 80, K::Text},      {"DOCUMENTO", 20, K::Text},  {"EMAIL", 50, K::Text},
                   {"ENTREGA_TIPO", 15, K::Text}, {"ENTREGADOR", 15, K::Text}, {"CEP", 10, K::Text},
                   {"ENDERECO", 40, K::Text},     {"NUMERO", 10, K::Text},     {"BAIRRO", 30, K::Text},

@@ -109,10 +109,10 @@ TEST_F(DetailsWindowTest, AClickLoadsTheSelectedOrderIntoTablesPanelAndItems)
 
     EXPECT_EQ(orderReads(), 1);
     EXPECT_EQ(OrderIdAtual, "7101");
-    EXPECT_EQ(detail("CODIGO"), "LOJ-2024-0");
+    EXPECT_EQ(detail("CODIGO"), "LOJ-2024-000007101");
     EXPECT_EQ(detail("TOTAL"), "R$ 10.000,00");
     auto* f = frmPRINCIPAL;
-    EXPECT_EQ(f->lb_PEDIDO->text(), "LOJ-2024-0 | Loja Online");
+    EXPECT_EQ(f->lb_PEDIDO->text(), "LOJ-2024-000007101 | Loja Online");
     EXPECT_EQ(f->lb_PEDIDO->width(), 1000);
     EXPECT_EQ(f->lb_PedidoRealizadoEM->text(), "Pedido Realizado em 05/03/2024 ás 17:30:00");
     EXPECT_EQ(f->lb_Nome->text(), "Ana ? Souza");
@@ -147,13 +147,13 @@ TEST_F(DetailsWindowTest, AFailedReadTellsTheOperatorAndKeepsThePreviousOrder)
 {
     fillList({"7101", "7102"});
     clickRow(0);
-    ASSERT_EQ(detail("CODIGO"), "LOJ-2024-0");
+    ASSERT_EQ(detail("CODIGO"), "LOJ-2024-000007101");
 
     hub->sim().setOrderStatus(500);
     clickRow(1);
     EXPECT_EQ(closer->attentionMessages, QStringList{kOffline});
     EXPECT_EQ(OrderIdAtual, "7102");
-    EXPECT_EQ(detail("CODIGO"), "LOJ-2024-0");
+    EXPECT_EQ(detail("CODIGO"), "LOJ-2024-000007101");
     EXPECT_EQ(dm_Velcarion_Zoru->FDMemTableJson_Itens.recordCount(), 3);
     EXPECT_EQ(frmPRINCIPAL->lb_Nome->text(), "Ana ? Souza");
     EXPECT_EQ(frmPRINCIPAL->cl_Itens->itemCount(), 0);
@@ -193,7 +193,7 @@ TEST_F(DetailsWindowTest, ArrowKeysReloadOtherListKeysDoNot)
 
     QTest::keyClick(list, Qt::Key_Up);
     EXPECT_EQ(orderReads(), 3);
-    EXPECT_EQ(detail("CODIGO"), "LOJ-2024-0");
+    EXPECT_EQ(detail("CODIGO"), "LOJ-2024-000007101");
     QTest::keyClick(list, Qt::Key_Up); // on the first row: the same order again
     EXPECT_EQ(orderReads(), 4);
 
@@ -209,7 +209,7 @@ TEST_F(DetailsWindowTest, ArrowKeysReloadOtherListKeysDoNot)
         EXPECT_EQ(orderReads(), 4) << key;
     }
     EXPECT_EQ(list->itemIndex(), 2);
-    EXPECT_EQ(detail("CODIGO"), "LOJ-2024-0");
+    EXPECT_EQ(detail("CODIGO"), "LOJ-2024-000007101");
     EXPECT_EQ(frmPRINCIPAL->cl_Itens->itemCount(), 3);
 
     // A list of one order does not reload on the arrows.

@@ -58,7 +58,7 @@ TEST(OrderDetail, DetailRecordOfAFullOrder)
         const char* field;
         QString value;
     } cases[] = {
-        {"CODIGO", "LOJ-2024-0"}, // cut to its ten characters
+        {"CODIGO", "LOJ-2024-000007101"}, // whole: it becomes the point of sale's ID
         {"DATA", "05/03/2024"},
         {"HORA", "17:30:00"},       // the hub's -03:00 taken to UTC, never to the local zone
         {"CLIENTE", "Ana ? Souza"}, // what the Latin-1 point of sale will receive
@@ -144,7 +144,7 @@ TEST(OrderDetail, PanelCaptionsKeepTheirBlanksAndWholeAmounts)
     TRootDTO doc;
     doc.SetAsJson(fixtureOrder("order-full.json"));
     const PanelCaptions p = panelCaptions(detailTable(doc));
-    EXPECT_EQ(p.pedido, "LOJ-2024-0 | Loja Online");
+    EXPECT_EQ(p.pedido, "LOJ-2024-000007101 | Loja Online");
     EXPECT_EQ(p.realizadoEm, "Pedido Realizado em 05/03/2024 ás 17:30:00");
     EXPECT_EQ(p.nome, "Ana ? Souza");
     EXPECT_EQ(p.cidadeUfCep, "São Paulo - Sã | CEP: 01310-100");
