@@ -5,7 +5,7 @@
 #include "data/fb_connection.h"
 #include "hub/ZoruUNT.h"
 #include "pos/handoff.h"
-#include "zoru_sim.h"
+#include "bench_hub.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -66,13 +66,8 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    zorusim::Options o;
-    o.ordersDir = ZORU_SOURCE_DIR "/sim/orders";
-    o.latencyMs = 0;
-    zorusim::Simulator sim(o);
-    sim.start();
-    UrlHomologacao = QString::fromStdString(sim.baseUrl());
-    ChaveHomologacao = QString::fromLatin1(o.token.c_str());
+    const auto hub = startBenchHub(0);
+    zorusim::Simulator& sim = *hub;
     HubClient = std::make_unique<TZoru>();
     ZoruIdAtual = QStringLiteral("8812");
     QTemporaryDir dir;

@@ -1,7 +1,7 @@
 // Prints how long the order reads of a list rebuild take against zoru-sim on loopback: one after
 // another as the details setting does it, and through TZoru::lerPedidos.
 #include "hub/ZoruUNT.h"
-#include "zoru_sim.h"
+#include "bench_hub.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -11,13 +11,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int latency = argc > 1 ? atoi(argv[1]) : 20;
-    zorusim::Options o;
-    o.ordersDir = ZORU_SOURCE_DIR "/sim/orders";
-    o.latencyMs = latency;
-    zorusim::Simulator sim(o);
-    sim.start();
-    UrlHomologacao = QString::fromStdString(sim.baseUrl());
-    ChaveHomologacao = QString::fromLatin1(o.token.c_str());
+    const auto hub = startBenchHub(latency);
+    zorusim::Simulator& sim = *hub;
 
     QStringList ids;
     for (int i = 0; i < 20; ++i)

@@ -8,7 +8,7 @@
 #include "hub/ZoruUNT.h"
 #include "hub/feed_parse.h"
 #include "orders/feed.h"
-#include "zoru_sim.h"
+#include "bench_hub.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -54,13 +54,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     const int latency = argc > 1 ? atoi(argv[1]) : 50;
-    zorusim::Options o;
-    o.ordersDir = ZORU_SOURCE_DIR "/sim/orders";
-    o.latencyMs = latency;
-    zorusim::Simulator sim(o);
-    sim.start();
-    UrlHomologacao = QString::fromStdString(sim.baseUrl());
-    ChaveHomologacao = QString::fromLatin1(o.token.c_str());
+    const auto hub = startBenchHub(latency);
+    zorusim::Simulator& sim = *hub;
     HubClient = std::make_unique<TZoru>();
     MemTable list, cancelled;
 

@@ -41,8 +41,7 @@ std::vector<bool> retainedEntries(const std::vector<FeedEntry>& entries)
             cancelled.insert(e.orderId.toCaseFolded());
     std::vector<bool> keep(entries.size(), true);
     for (size_t i = 0; i < entries.size(); ++i)
-        if (entries[i].status.left(20) != kCanceled &&
-            cancelled.contains(entries[i].orderId.toCaseFolded()))
+        if (entries[i].status.left(20) != kCanceled && cancelled.contains(entries[i].orderId.toCaseFolded()))
             keep[i] = false;
     return keep;
 }
@@ -137,20 +136,16 @@ std::vector<OrderExtras> readOrderExtras(const std::vector<FeedEntry>& entries, 
     return extras;
 }
 
-void rebuildOrderList(const QString& feedText, bool details, bool producao, const QString& comboText,
-                      MemTable& list, MemTable& cancelled)
+void defineCancelledTable(MemTable& cancelled)
 {
-    const FeedRead read = readFeed(feedText);
-    // The order reads come before the tables are touched: they wait for the hub, and a repaint
-    // meanwhile must find the tables as the last rebuild left them.
-    const std::vector<OrderExtras> extras =
-        details ? readOrderExtras(read.entries, producao) : std::vector<OrderExtras>();
-
     cancelled.clearFields();
     cancelled.addField(QStringLiteral("CANCELADOS_ZORUID"), kIdWidth, kIdKind);
     cancelled.addField(QStringLiteral("CANCELADOS_ORDERID"), kIdWidth, kIdKind);
     cancelled.open();
+}
 
+void defineOrderListTable(MemTable& list)
+{
     list.setFiltered(false);
     list.clearFields();
     list.addField(QStringLiteral("ZORUID"), kIdWidth, kIdKind);
@@ -162,6 +157,19 @@ void rebuildOrderList(const QString& feedText, bool details, bool producao, cons
     list.addField(QStringLiteral("TOTALLISTA"), 10, MemTable::Kind::Money);
     list.addField(QStringLiteral("MARKETPLACE"), 30);
     list.open();
+}
+
+void rebuildOrderList(const QString& feedText, bool details, bool producao, const QString& comboText,
+                      MemTable& list, MemTable& cancelled)
+{
+    const FeedRead read = readFeed(feedText);
+    // The order reads come before the tables are touched: they wait for the hub, and a repaint
+    // meanwhile must find the tables as the last rebuild left them.
+    const std::vector<OrderExtras> extras =
+        details ? readOrderExtras(read.entries, producao) : std::vector<OrderExtras>();
+
+    defineCancelledTable(cancelled);
+    defineOrderListTable(list);
 
     // A feed that fails part-way keeps every row written before the failure, none dropped.
     const std::vector<bool> keep =

@@ -16,7 +16,6 @@ namespace orders {
 QString dateCut(const QString& date);
 QString timeCut(const QString& date);
 
-
 // For each entry, whether it stays in the list: an order that has a "CANCELED" entry keeps only
 // its "CANCELED" entries. Order ids are compared as the table holds them (cut to their width),
 // ignoring letter case; the status must be "CANCELED" exactly.
@@ -44,6 +43,11 @@ std::vector<OrderExtras> readOrderExtras(const std::vector<FeedEntry>& entries, 
 // Defines both tables anew (empty, filter off and cleared), fills them from the feed text and
 // applies the status filter. Throws ConversionError for a feed that cannot be read, after writing
 // the rows of the entries before the bad element (and without dropping or filtering).
+// Defines the order list table anew (its eight fields, open, empty, unfiltered) and the table of
+// cancelled orders; the rebuild starts with these.
+void defineOrderListTable(MemTable& list);
+void defineCancelledTable(MemTable& cancelled);
+
 void rebuildOrderList(const QString& feedText, bool details, bool producao, const QString& comboText,
                       MemTable& list, MemTable& cancelled);
 

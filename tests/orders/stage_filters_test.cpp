@@ -31,11 +31,7 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        create();
-        frmPRINCIPAL->Timer->stop();
-        frmPRINCIPAL->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frmPRINCIPAL));
-        QTest::qWait(20); // the show handler derives the hub state; the simulator then takes over
+        showMainWindow();
         hub = std::make_unique<TestHub>();
     }
     void TearDown() override

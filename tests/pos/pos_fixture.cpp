@@ -1,4 +1,5 @@
 #include "pos_fixture.h"
+#include "orders/feed.h"
 
 #include "data/memtable.h"
 
@@ -130,12 +131,7 @@ void fillItems(MemTable& t, const Order& o)
 
 void fillListRow(MemTable& t, const Order& o)
 {
-    t.close();
-    t.clearFields();
-    for (const char* f :
-         {"ZORUID", "ORDERID", "DATA", "HORA", "STATUS", "CODIGOZORU", "TOTALLISTA", "MARKETPLACE"})
-        t.addField(QLatin1String(f), 30);
-    t.open();
+    orders::defineOrderListTable(t);
     t.append();
     t.setValue(QStringLiteral("ZORUID"), o.zoruId);
     t.setValue(QStringLiteral("ORDERID"), o.orderId);

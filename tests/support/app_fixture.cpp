@@ -1,11 +1,13 @@
 #include "support/app_fixture.h"
 
 #include "app/application.h"
-#include "app/unt_PRINCIPAL.h"
 #include "app/unt_ATENCAO.h"
+#include "app/unt_PRINCIPAL.h"
 #include "common/errors.h"
 
 #include <QApplication>
+#include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 void RecordingPlatform::printLines(const QStringList& lines)
@@ -42,6 +44,15 @@ void AppFixture::create()
     // Tests call the polling tick themselves: one firing on its own in the middle of a test would
     // refresh the list from whatever hub the settings name.
     frmPRINCIPAL->Timer->setInterval(24 * 3600 * 1000);
+}
+
+void AppFixture::showMainWindow()
+{
+    create();
+    frmPRINCIPAL->Timer->stop();
+    frmPRINCIPAL->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frmPRINCIPAL));
+    QTest::qWait(20);
 }
 
 void AppFixture::TearDown()

@@ -49,6 +49,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
     void create();
+    // Creates the windows and shows the main window with polling stopped, once the show handler
+    // has derived the hub state (a test hub started afterwards then takes over).
+    void showMainWindow();
 
     std::unique_ptr<TempExe> exe;
     RecordingPlatform rec;

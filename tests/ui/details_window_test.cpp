@@ -3,6 +3,7 @@
 #include "common/busy.h"
 #include "data/unt_DM.h"
 #include "hub/hub_state.h"
+#include "orders/feed.h"
 #include "support/app_fixture.h"
 #include "support/test_hub.h"
 #include "ui/frm_order_row.h"
@@ -28,11 +29,7 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        create();
-        frmPRINCIPAL->Timer->stop();
-        frmPRINCIPAL->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frmPRINCIPAL));
-        QTest::qWait(20); // the show handler derives the hub state; the simulator then takes over
+        showMainWindow();
         for (const char* name : {"order-full.json", "order-pickup.json"})
             QFile::copy(QStringLiteral(ZORU_TEST_DATA "/") + name, orders.filePath(name));
         zorusim::Options options;
@@ -49,12 +46,7 @@ protected:
     void fillList(const QStringList& orderIds)
     {
         MemTable& t = dm_Velcarion_Zoru->FDMemTableJson_Lista_Pedidos;
-        t.close();
-        t.clearFields();
-        for (const char* field :
-             {"ZORUID", "ORDERID", "DATA", "HORA", "STATUS", "CODIGOZORU", "TOTALLISTA", "MARKETPLACE"})
-            t.addField(field, 20);
-        t.open();
+        orders::defineOrderListTable(t);
         int id = 9000;
         for (const QString& orderId : orderIds) {
             t.append();

@@ -2,6 +2,7 @@
 #include "app/unt_PRINCIPAL.h"
 #include "data/memtable.h"
 #include "data/unt_DM.h"
+#include "orders/feed.h"
 #include "settings/settings.h"
 #include "support/app_fixture.h"
 #include "ui/frm_order_row.h"
@@ -17,12 +18,7 @@ namespace {
 // A list table as the rebuild defines it, with one row per given status.
 void fill(MemTable& t, const QStringList& statuses, const QString& data = QStringLiteral("2024-03-05"))
 {
-    t.clearFields();
-    for (const char* f : {"ZORUID", "ORDERID", "DATA", "HORA", "STATUS", "CODIGOZORU"})
-        t.addField(QLatin1String(f), 30);
-    t.addField(QStringLiteral("TOTALLISTA"), 10, MemTable::Kind::Money);
-    t.addField(QStringLiteral("MARKETPLACE"), 30);
-    t.open();
+    orders::defineOrderListTable(t);
     int n = 0;
     for (const QString& s : statuses) {
         t.append();

@@ -3,6 +3,7 @@
 #include "app/controls.h"
 #include "app/unt_PRINCIPAL.h"
 #include "data/unt_DM.h"
+#include "orders/feed.h"
 #include "support/app_fixture.h"
 #include "support/test_hub.h"
 
@@ -30,12 +31,7 @@ TEST_F(Screens, MainWindowWithAnOrderLoaded)
     TestHub hub(false, options);
 
     MemTable& t = dm_Velcarion_Zoru->FDMemTableJson_Lista_Pedidos;
-    t.close();
-    t.clearFields();
-    for (const char* field :
-         {"ZORUID", "ORDERID", "DATA", "HORA", "STATUS", "CODIGOZORU", "TOTALLISTA", "MARKETPLACE"})
-        t.addField(field, 20);
-    t.open();
+    orders::defineOrderListTable(t);
     const struct {
         const char* zoruId;
         const char* orderId;
