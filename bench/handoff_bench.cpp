@@ -5,6 +5,7 @@
 #include "data/fb_connection.h"
 #include "hub/ZoruUNT.h"
 #include "pos/handoff.h"
+#include "pos/journal.h"
 #include "bench_hub.h"
 
 #include <QCoreApplication>
@@ -71,12 +72,9 @@ int main(int argc, char** argv)
     HubClient = std::make_unique<TZoru>();
     ZoruIdAtual = QStringLiteral("8812");
     QTemporaryDir dir;
-    const QString recuperacao = dir.filePath(QStringLiteral("pendentes.json"));
-    auto commitNoHub = [] {
-        TRetornos r;
-        HubClient->putCommitFeed(false, r);
-        return int(r.cod_retorno);
-    };
+    // The journal's file and folder syncs are part of every hand-off's cost.
+    pos::Journal journal(dir.filePath(QStringLiteral("diario")));
+    const pos::CommitNoHub commitNoHub = pos::commitNoHub(false);
     const QString prefixo = QString::number(QRandomGenerator::global()->bounded(100000, 999999));
 
     auto connect = [&](FbConnection& c) {
@@ -104,9 +102,11 @@ int main(int argc, char** argv)
                 FbConnection c;
                 connect(c);
                 pos::GravadorPdv g(c);
-                pos::entregarAoPdv(g, p, commitNoHub, recuperacao);
+                pos::JournalEntry e = pos::Journal::newEntry(QStringLiteral("8812"), p);
+                pos::entregarAoPdv(g, journal, e, commitNoHub);
             } else {
-                pos::entregarAoPdv(*keptWriter, p, commitNoHub, recuperacao);
+                pos::JournalEntry e = pos::Journal::newEntry(QStringLiteral("8812"), p);
+                pos::entregarAoPdv(*keptWriter, journal, e, commitNoHub);
             }
             if (i >= 3) // warm-up
                 ms.push_back(t.nsecsElapsed() / 1e6);

@@ -42,6 +42,8 @@ int main(int argc, char** argv)
         {"feed-status", "Status forçado no feed (403, 404, 500, 503...).", "status"},
         {"order-status", "Status forçado na consulta de pedido.", "status"},
         {"put-status", "Status forçado nos PUT (commit, rastreio, entrega, fatura).", "status"},
+        {"after-commit-status", "O commit age no feed e responde este status (-1: nunca responde).", "status"},
+        {"repeated-commit-status", "Resposta a um commit de entradas que já saíram do feed (padrão 204).", "status"},
         {"garbage", "Feed e consulta respondem um corpo que não é JSON."},
         {"arrival-every", "Um novo pedido chega a cada N segundos.", "s"},
     });
@@ -62,6 +64,10 @@ int main(int argc, char** argv)
         o.feedStatus = intOption(p, "feed-status", 0);
         o.orderStatus = intOption(p, "order-status", 0);
         o.putStatus = intOption(p, "put-status", 0);
+        o.afterCommitStatus = p.value(QStringLiteral("after-commit-status")) == QLatin1String("-1")
+                                  ? -1
+                                  : intOption(p, "after-commit-status", 0);
+        o.repeatedCommitStatus = intOption(p, "repeated-commit-status", 0);
         o.garbage = p.isSet(QStringLiteral("garbage"));
         o.arrivalSeconds = intOption(p, "arrival-every", 0);
     } catch (const std::exception& e) {

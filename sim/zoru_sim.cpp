@@ -65,7 +65,8 @@ Simulator::Simulator(Options options)
     : m_options(std::move(options)), m_impl(std::make_unique<Impl>()),
       m_store(std::make_unique<OrderStore>()), m_latencyMs(m_options.latencyMs),
       m_feedStatus(m_options.feedStatus), m_orderStatus(m_options.orderStatus),
-      m_putStatus(m_options.putStatus), m_garbage(m_options.garbage)
+      m_putStatus(m_options.putStatus), m_afterCommitStatus(m_options.afterCommitStatus),
+      m_repeatedCommitStatus(m_options.repeatedCommitStatus), m_garbage(m_options.garbage)
 {
 }
 
@@ -125,9 +126,17 @@ void Simulator::start()
     }
 }
 
+void Simulator::releaseHeld()
+{
+    std::lock_guard lock(m_holdMutex);
+    ++m_holdGeneration;
+    m_holdCv.notify_all();
+}
+
 void Simulator::stop()
 {
     m_running = false;
+    releaseHeld();
     if (m_impl->server)
         m_impl->server->stop();
     if (m_thread.joinable())
@@ -245,7 +254,19 @@ void Simulator::routes()
                         return answerError(res, 400, "id do commit inválido");
                     ids.push_back(id.toInteger());
                 }
-                m_store->commit(ids);
+                const size_t taken = m_store->commit(ids);
+                if (taken == 0 && m_repeatedCommitStatus > 0)
+                    return answerError(res, m_repeatedCommitStatus, "entrada já retirada do feed");
+                const int after = m_afterCommitStatus;
+                if (after < 0) {
+                    // Acted, and the answer does not come while held: by then the client has given up.
+                    std::unique_lock lock(m_holdMutex);
+                    const int generation = m_holdGeneration;
+                    m_holdCv.wait(lock, [&] { return m_holdGeneration != generation; });
+                    return answerError(res, 500, "resposta retida pelo simulador");
+                }
+                if (after > 0 && after != 204)
+                    return answerError(res, after, "status forçado após o commit");
                 res.status = 204;
             }));
 

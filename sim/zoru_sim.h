@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -33,6 +34,8 @@ struct Options {
     int feedStatus = 0;                            // forced status of the feed read (0: none)
     int orderStatus = 0;                           // forced status of the order reads
     int putStatus = 0;                             // forced status of the PUT requests
+    int afterCommitStatus = 0;                     // the commit acts, then answers this (0: 204; -1: never)
+    int repeatedCommitStatus = 0;                  // answer to a commit of entries no longer on the feed (0: 204)
     bool garbage = false;                          // the feed and order reads answer a body that is not JSON
     int arrivalSeconds = 0;                        // a new order arrives every N seconds (0: never)
     std::function<void(const std::string&)> onLog; // one line per request, never the key
@@ -77,6 +80,14 @@ public:
     void setOrderStatus(int s) { m_orderStatus = s; }
     void setPutStatus(int s) { m_putStatus = s; }
     void setGarbage(bool g) { m_garbage = g; }
+    // The feed commit acts on the feed, then answers `s` instead of 204; -1: it never answers
+    // (until releaseHeld() or stop()), as a hub whose answer is lost.
+    void setAfterCommitStatus(int s) { m_afterCommitStatus = s; }
+    // The answer to a commit naming only entries that are no longer on the feed (0: 204, as the
+    // hub answers a repeated commit).
+    void setRepeatedCommitStatus(int s) { m_repeatedCommitStatus = s; }
+    // Commits held without an answer close their connection now.
+    void releaseHeld();
     // A forced status for the reads of one order (0 takes it back).
     void setOrderStatusFor(const std::string& orderId, int status);
     // A feed body answered with 200 instead of the feed (empty takes it back), for feeds the
@@ -92,7 +103,11 @@ private:
     std::thread m_arrivals;
     std::atomic<bool> m_running{false};
     int m_port = 0;
-    std::atomic<int> m_latencyMs, m_feedStatus, m_orderStatus, m_putStatus;
+    std::atomic<int> m_latencyMs, m_feedStatus, m_orderStatus, m_putStatus, m_afterCommitStatus,
+        m_repeatedCommitStatus;
+    std::mutex m_holdMutex;
+    std::condition_variable m_holdCv;
+    int m_holdGeneration = 0;
     std::atomic<bool> m_garbage;
     mutable std::mutex m_forcedMutex;
     std::map<std::string, int> m_orderStatusFor;

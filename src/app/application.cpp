@@ -5,12 +5,15 @@
 #include "app/unt_ATENCAO.h"
 #include "app/unt_PRINCIPAL.h"
 #include "common/errors.h"
+#include "common/paths.h"
+#include "common/platform.h"
 #include "data/unt_DM.h"
 #include "notify/unt_ALERTA.h"
 #include "settings/unt_CONFIG.h"
 
 #include <QApplication>
 #include <QLocale>
+#include <QLockFile>
 
 namespace {
 

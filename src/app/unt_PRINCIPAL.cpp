@@ -1,4 +1,5 @@
 #include "app/unt_PRINCIPAL.h"
+#include "common/busy.h"
 #include "orders/stage_entries.h"
 
 #include "app/controls.h"
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -141,6 +143,17 @@ void TfrmPRINCIPAL::FormShow()
             frm_Alerta->hide();
     } else {
         showAttention(QStringLiteral("É NECESSÁRIO TER UMA\r CONEXÃO COM A INTERNET ATIVA\r E SEM BLOQUEIOS.\rREINICIE O APLICATIVO \rQUANDO ESTIVER CONECTADO!!!"));
+    }
+    if (!m_pendingAtStartDone) {
+        // Orders kept by an earlier run go to the point of sale without waiting for a click.
+        m_pendingAtStartDone = true;
+        QPointer<TfrmPRINCIPAL> self(this);
+        QTimer::singleShot(0, this, [self] {
+            BusyGuard::whenIdle([self] {
+                if (self)
+                    self->resolvePendingHandOffs(true);
+            });
+        });
     }
 }
 

@@ -137,6 +137,16 @@ private:
     bool m_loadDeferred = false;
 
     // [hand-off and printout]
+public:
+    // Writes the orders kept in this workstation's journal; tells the operator of those left when
+    // `always`, or when what is left has changed since the last time.
+    void resolvePendingHandOffs(bool always);
+
+private:
+    // Rebuilds the list after a hand-off and tells its result (also when the rebuild fails).
+    void refreshAfterHandOff(const QString& result);
+    QString m_pendingShown;
+    bool m_pendingAtStartDone = false;
 
     void buildTopBand();
     void buildDetailsPanel();

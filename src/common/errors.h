@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QString>
+#include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 // Errors carry a Portuguese text meant for the operator; what() gives it as UTF-8.
 class ZoruError : public std::runtime_error {
@@ -18,9 +20,26 @@ public:
     using ZoruError::ZoruError;
 };
 
+// A hub operation that failed before any byte of it could reach the hub (refused connection, name
+// lookup, TLS handshake, a key that cannot be sent, another operation holding the turn): the hub
+// certainly did not act on it.
+class HubNotSentError : public HubError {
+public:
+    using HubError::HubError;
+};
+
+// Carries the client library's error codes, so a caller can tell a lock conflict from a failure.
 class DbError : public ZoruError {
 public:
-    using ZoruError::ZoruError;
+    explicit DbError(const QString& text, std::vector<long> codes = {})
+        : ZoruError(text), m_codes(std::move(codes))
+    {
+    }
+    bool has(long code) const { return std::find(m_codes.begin(), m_codes.end(), code) != m_codes.end(); }
+    const std::vector<long>& codes() const { return m_codes; }
+
+private:
+    std::vector<long> m_codes;
 };
 
 class PrintError : public ZoruError {

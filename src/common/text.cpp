@@ -36,6 +36,19 @@ double moneyValue(const QString& text, const QLocale& locale, bool* ok)
     return negative ? -v : v;
 }
 
+QString jsonLatin1(const QString& json)
+{
+    QString out;
+    out.reserve(json.size());
+    for (const QChar c : json) {
+        if (c.unicode() <= 0xFF)
+            out.append(c);
+        else
+            out.append(QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0')));
+    }
+    return out;
+}
+
 QString latin1Safe(const QString& text)
 {
     QString out;

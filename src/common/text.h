@@ -14,6 +14,10 @@ double moneyValue(const QString& text, const QLocale& locale = QLocale(), bool* 
 // Replaces every character that Latin-1 cannot hold with "?" (one "?" per character, so an emoji
 // made of two UTF-16 units gives one "?"). The point of sale reads its rows as Latin-1.
 QString latin1Safe(const QString& text);
+// A JSON text whose characters beyond Latin-1 are written as \u escapes (UTF-16 units, so surrogate
+// pairs for those beyond U+FFFF): the same document, storable in a Latin-1 column. Outside string
+// values a JSON text holds ASCII only, so every such character is inside a string.
+QString jsonLatin1(const QString& json);
 
 // The ASCII digits of a text, in order.
 QString ExtraiNumero(const QString& Texto);

@@ -4,7 +4,9 @@
 
 #include <QEventLoop>
 #include <QPointer>
+#include <QThread>
 #include <QTimer>
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <thread>
@@ -65,20 +67,45 @@ bool waitForSignal(const std::function<void(const std::function<void()>& done)>&
 
 void runWithoutFreezing(const std::function<void()>& work)
 {
+    runWithoutFreezing(work, -1, {});
+}
+
+bool runWithoutFreezing(const std::function<void()>& work, int boundMs, const std::function<void()>& onOverrun)
+{
     std::exception_ptr failure;
     QEventLoop loop;
     BusyCursor cursor;
-    std::thread worker([&] {
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    std::thread worker([&, ended] {
         try {
             work();
         } catch (...) {
             failure = std::current_exception();
         }
+        ended->store(true);
         // Queued, so the quit is seen even if the loop has not started yet.
         QMetaObject::invokeMethod(&loop, "quit", Qt::QueuedConnection);
     });
-    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    bool overrun = false;
+    QTimer bound;
+    if (boundMs >= 0 && onOverrun) {
+        bound.setSingleShot(true);
+        QObject::connect(&bound, &QTimer::timeout, [&] {
+            if (ended->load())
+                return;
+            overrun = true;
+            onOverrun();
+        });
+        bound.start(boundMs);
+    }
+    // A quit of the application ends every local loop: the worker still owns our frame, so wait on.
+    while (!ended->load()) {
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (!ended->load())
+            QThread::msleep(1); // the loop returns at once while the application quits
+    }
     worker.join();
-    if (failure)
+    if (failure && !overrun)
         std::rethrow_exception(failure);
+    return overrun;
 }

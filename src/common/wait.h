@@ -12,3 +12,8 @@ bool waitForSignal(const std::function<void(const std::function<void()>& done)>&
 // Runs `work` on a worker thread and waits for it as above. Exceptions thrown by `work` are
 // rethrown to the caller.
 void runWithoutFreezing(const std::function<void()>& work);
+
+// As above, but when `work` has not ended after `boundMs`, `onOverrun` runs once on the calling
+// thread (to cut the work short); the wait then goes on until `work` ends. Returns true when the
+// bound was passed.
+bool runWithoutFreezing(const std::function<void()>& work, int boundMs, const std::function<void()>& onOverrun);

@@ -11,9 +11,6 @@ namespace {
 
 constexpr int kDefaultPort = 3050;
 
-// Read committed, seeing the latest committed versions, waiting on a locked row.
-const unsigned char kTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
-                              isc_tpb_wait};
 
 struct ServerAddress {
     QString host;
@@ -129,13 +126,15 @@ void FbConnection::close()
     IAttachment* attachment = m_attachment;
     m_attachment = nullptr;
     try {
-        fbRun([attachment] {
-            FbStatus st;
-            attachment->detach(&st);
-            // A failed detach leaves the interface to us.
-            if (st.failed())
-                attachment->release();
-        });
+        fbRun(
+            [attachment] {
+                FbStatus st;
+                attachment->detach(&st);
+                // A failed detach leaves the interface to us.
+                if (st.failed())
+                    attachment->release();
+            },
+            attachment);
     } catch (...) {
     }
 }
@@ -144,17 +143,54 @@ ITransaction* FbConnection::newTransaction() const
 {
     if (!m_attachment)
         throw DbError(QStringLiteral("A conexão com o banco de dados não está aberta."));
+    // Read committed, seeing the latest committed versions, waiting a bounded time on a locked row.
     FbStatus st;
-    ITransaction* t = m_attachment->startTransaction(&st, sizeof(kTpb), kTpb);
+    IXpbBuilder* tpb = fbUtil()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0);
+    st.check();
+    tpb->insertTag(&st, isc_tpb_write);
+    tpb->insertTag(&st, isc_tpb_read_committed);
+    tpb->insertTag(&st, isc_tpb_rec_version);
+    tpb->insertTag(&st, isc_tpb_wait);
+    tpb->insertInt(&st, isc_tpb_lock_timeout, m_lockTimeout);
+    ITransaction* t = nullptr;
+    if (!st.failed())
+        t = m_attachment->startTransaction(&st, tpb->getBufferLength(&st), tpb->getBuffer(&st));
+    tpb->dispose();
     st.check();
     return t;
+}
+
+void FbConnection::run(const std::function<void()>& work)
+{
+    try {
+        fbRun(work, m_attachment);
+    } catch (const DbError& e) {
+        if (e.has(kFbCallTimedOut))
+            abandon();
+        throw;
+    }
+}
+
+void FbConnection::abandon()
+{
+    // The attachment was cut off: nothing can be undone or freed on the server any more.
+    for (FbStatement* s : m_statements)
+        s->unprepare();
+    if (m_transaction) {
+        m_transaction->release();
+        m_transaction = nullptr;
+    }
+    if (m_attachment) {
+        m_attachment->release();
+        m_attachment = nullptr;
+    }
 }
 
 void FbConnection::startTransaction()
 {
     if (m_transaction)
         throw DbError(QStringLiteral("Já existe uma transação aberta no banco de dados."));
-    fbRun([this] { m_transaction = newTransaction(); });
+    run([this] { m_transaction = newTransaction(); });
 }
 
 void FbConnection::commit()
@@ -162,7 +198,7 @@ void FbConnection::commit()
     if (!m_transaction)
         return;
     ITransaction* t = m_transaction;
-    fbRun([t] {
+    run([t] {
         FbStatus st;
         t->commit(&st);
         st.check();
@@ -177,7 +213,7 @@ void FbConnection::rollback()
         return;
     ITransaction* t = m_transaction;
     m_transaction = nullptr;
-    fbRun([t] {
+    run([t] {
         FbStatus st;
         t->rollback(&st);
         if (st.failed())

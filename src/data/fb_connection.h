@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <set>
 
 namespace Firebird {
@@ -44,6 +45,13 @@ public:
     void rollback();
     bool inTransaction() const { return m_transaction != nullptr; }
 
+    // Runs a client call on this attachment, bounded (fbCallBoundMs): a server that stops answering
+    // cuts the attachment off, which is then closed, and the call raises DbError.
+    void run(const std::function<void()>& work);
+
+    // How long a statement waits for a row another transaction holds before it fails (seconds).
+    void setLockTimeoutSeconds(int seconds) { m_lockTimeout = seconds; }
+
     // The TCP check before an attach and the server's handshake are each bounded by this.
     void setConnectTimeoutSeconds(int seconds) { m_connectTimeout = seconds; }
 
@@ -65,6 +73,8 @@ private:
     Firebird::ITransaction* m_transaction = nullptr;
     std::set<FbStatement*> m_statements;
     int m_connectTimeout = 3;
+    int m_lockTimeout = 5;
+    void abandon();
 };
 
 // "host:path" or "host/port:path", as the client library expects it.

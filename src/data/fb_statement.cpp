@@ -56,13 +56,15 @@ void FbStatement::unprepare()
     IStatement* s = m_statement;
     m_statement = nullptr;
     try {
-        fbRun([s] {
-            FbStatus st;
-            s->free(&st);
-            // A statement of a connection that has gone cannot be freed on the server.
-            if (st.failed())
-                s->release();
-        });
+        fbRun(
+            [s] {
+                FbStatus st;
+                s->free(&st);
+                // A statement of a connection that has gone cannot be freed on the server.
+                if (st.failed())
+                    s->release();
+            },
+            m_connection ? m_connection->attachment() : nullptr);
     } catch (...) {
     }
 }
@@ -74,7 +76,7 @@ void FbStatement::prepare(const QString& sql)
     FbConnection& c = connection();
     const FbPositionalSql positional = fbPositionalSql(sql);
     const QByteArray text = latin1Bytes(positional.sql);
-    fbRun([&] {
+    c.run([&] {
         FbStatus st;
         ITransaction* own = c.transaction() ? nullptr : c.newTransaction();
         IStatement* s = c.attachment()->prepare(&st, own ? own : c.transaction(), 0, text.constData(),
@@ -179,7 +181,7 @@ void FbStatement::execute()
     m_current = 0;
 
     std::vector<QVariantList> rows;
-    fbRun([&] {
+    c.run([&] {
         FbStatus st;
         ITransaction* own = c.transaction() ? nullptr : c.newTransaction();
         ITransaction* t = own ? own : c.transaction();

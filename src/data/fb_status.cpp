@@ -45,8 +45,44 @@ void FbStatus::check()
     if (!failed())
         return;
     const QString text = message();
+    std::vector<long> codes;
+    // The vector holds (argument kind, value) pairs; the error codes follow isc_arg_gds.
+    for (const ISC_STATUS* v = m_wrapper.getErrors(); v && *v != isc_arg_end; v += 2)
+        if (v[0] == isc_arg_gds)
+            codes.push_back(long(v[1]));
     m_wrapper.init();
-    throw DbError(text);
+    throw DbError(text, codes);
+}
+
+namespace {
+int g_callBoundMs = 10000;
+}
+
+void setFbCallBoundMs(int ms)
+{
+    g_callBoundMs = ms;
+}
+
+int fbCallBoundMs()
+{
+    return g_callBoundMs;
+}
+
+void fbRun(const std::function<void()>& work, Firebird::IAttachment* attachment)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!attachment || !app || QThread::currentThread() != app->thread()) {
+        fbRun(work);
+        return;
+    }
+    const bool overrun = runWithoutFreezing(work, g_callBoundMs, [attachment] {
+        // Closes the client's side of the connection: the waiting call returns with an error.
+        FbStatus st;
+        attachment->cancelOperation(&st, fb_cancel_abort);
+    });
+    if (overrun)
+        throw DbError(QStringLiteral("O BANCO DE DADOS NÃO RESPONDEU EM %1 SEGUNDOS.").arg(g_callBoundMs / 1000),
+                      {kFbCallTimedOut});
 }
 
 void fbRun(const std::function<void()>& work)

@@ -31,3 +31,13 @@ Firebird::IUtil* fbUtil();
 // Runs a client library call: on the GUI thread through a worker, so the window keeps painting
 // while the server answers; elsewhere (no application object yet, a worker) directly.
 void fbRun(const std::function<void()>& work);
+
+// The longest the window waits for one call on an open attachment (10 s unless a test changes it).
+void setFbCallBoundMs(int ms);
+int fbCallBoundMs();
+// The code of the DbError raised when that bound was passed and the attachment was cut off.
+inline constexpr long kFbCallTimedOut = -1;
+
+// As fbRun; a call on the GUI thread that outlasts the bound aborts the attachment (which ends the
+// call from the client side) and raises DbError with kFbCallTimedOut.
+void fbRun(const std::function<void()>& work, Firebird::IAttachment* attachment);

@@ -73,6 +73,12 @@ void Tdm_Velcarion_Zoru::DataModuleCreate()
 
 void Tdm_Velcarion_Zoru::IniConn()
 {
+    if (!abrirConexao())
+        platform().messageBox(QString::fromUtf8(dm::kMensagemFalhaConexao));
+}
+
+bool Tdm_Velcarion_Zoru::abrirConexao()
+{
     QString servidor;
     QString caminho;
     {
@@ -92,14 +98,13 @@ void Tdm_Velcarion_Zoru::IniConn()
     if (!tryOpen(c)) {
         // The first failure is not shown: the reserve password is tried at once.
         setParams(c, servidor, caminho, dm::SenhaBancoReserva());
-        if (!tryOpen(c)) {
-            platform().messageBox(QString::fromUtf8(dm::kMensagemFalhaConexao));
-            return;
-        }
+        if (!tryOpen(c))
+            return false;
     }
 
     try {
         ConsultaBanco = std::make_unique<FbStatement>(c);
     } catch (...) {
     }
+    return true;
 }

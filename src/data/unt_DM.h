@@ -38,6 +38,8 @@ public:
     // Opens ConexaoBanco from "quentar.ini" with SenhaBanco, then SenhaBancoReserva. When both
     // fail, shows the failure message box and leaves the connection closed. Never throws.
     void IniConn();
+    // IniConn without the message box: true when the connection is open.
+    bool abrirConexao();
 };
 
 extern Tdm_Velcarion_Zoru* dm_Velcarion_Zoru;

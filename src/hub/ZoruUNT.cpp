@@ -34,8 +34,11 @@ QString urlPiece(const QString& value)
 // Raises for no answer and for the statuses that count as a failure.
 void raiseOnFailure(const hubhttp::Outcome& out, const QString& url, bool accept503)
 {
-    if (!out.answered())
+    if (!out.answered()) {
+        if (out.notSent)
+            throw HubNotSentError(out.error);
         throw HubError(out.error);
+    }
     if (out.status >= 500 && !(accept503 && out.status == 503))
         throw HubError(hubhttp::statusFailure(out.status, url));
 }

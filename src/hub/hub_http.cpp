@@ -23,6 +23,12 @@ namespace {
 int g_timeoutMs = 30000;
 QPointer<QNetworkAccessManager> g_manager;
 QList<QSslCertificate> g_lastExtra;
+QPointer<QNetworkReply> g_lastReply;
+
+QNetworkReply* lastReply()
+{
+    return g_lastReply.data();
+}
 
 QNetworkAccessManager& manager()
 {
@@ -39,7 +45,7 @@ QSslConfiguration sslConfiguration()
         if (file.open(QIODevice::ReadOnly))
             extra = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
         if (extra.isEmpty())
-            throw HubError(QStringLiteral("CERTIFICADO EXTRA DO ZORU NÃO PÔDE SER LIDO:\r%1\r"
+            throw HubNotSentError(QStringLiteral("CERTIFICADO EXTRA DO ZORU NÃO PÔDE SER LIDO:\r%1\r"
                                           "VERIFIQUE NAS CONFIGURAÇÕES!!!")
                                .arg(CertificadoExtra));
     }
@@ -73,6 +79,22 @@ QString failureText(QNetworkReply::NetworkError code, const QString& detail)
     }
 }
 
+// Failures where the request never left this machine: nothing reached the hub.
+bool certainlyNotSent(QNetworkReply::NetworkError code)
+{
+    switch (code) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProtocolUnknownError:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 bool g_turnTaken = false;
@@ -80,7 +102,7 @@ bool g_turnTaken = false;
 Turn::Turn()
 {
     if (g_turnTaken)
-        throw HubError(QStringLiteral("OUTRA CONSULTA AO ZORU AINDA ESTÁ EM ANDAMENTO.\r"
+        throw HubNotSentError(QStringLiteral("OUTRA CONSULTA AO ZORU AINDA ESTÁ EM ANDAMENTO.\r"
                                       "AGUARDE E TENTE NOVAMENTE!!!"));
     g_turnTaken = true;
 }
@@ -130,7 +152,7 @@ void checkToken(const QString& token)
 {
     for (const QChar c : token) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            throw HubError(QStringLiteral("A CHAVE DA API CONTÉM CARACTERES INVÁLIDOS\r(QUEBRA DE LINHA OU "
+            throw HubNotSentError(QStringLiteral("A CHAVE DA API CONTÉM CARACTERES INVÁLIDOS\r(QUEBRA DE LINHA OU "
                                           "CONTROLE).\rPOR FAVOR VERIFIQUE NAS CONFIGURAÇÕES!!!"));
     }
 }
@@ -156,12 +178,20 @@ void start(const QByteArray& verb, const QString& url, const QString& token, con
 
     QNetworkReply* reply =
         body ? manager().sendCustomRequest(request, verb, *body) : manager().sendCustomRequest(request, verb);
+    g_lastReply = reply;
     auto sslDetail = std::make_shared<QString>();
+    // Qt sends a request again on a fresh connection when a kept-alive one drops before the answer:
+    // a refused second attempt must not hide a first one that reached the hub.
+    auto bodyWritten = std::make_shared<bool>(false);
+    QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [bodyWritten](qint64 sent, qint64) {
+        if (sent > 0)
+            *bodyWritten = true;
+    });
     QObject::connect(reply, &QNetworkReply::sslErrors, reply, [sslDetail](const QList<QSslError>& errors) {
         if (!errors.isEmpty())
             *sslDetail = errors.first().errorString();
     });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, url, sslDetail, onDone] {
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, url, sslDetail, bodyWritten, onDone] {
         Outcome out;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (status.isValid() && status.toInt() > 0) {
@@ -171,6 +201,7 @@ void start(const QByteArray& verb, const QString& url, const QString& token, con
             const QString detail = sslDetail->isEmpty() ? reply->errorString() : *sslDetail;
             out.error = QStringLiteral("FALHA AO FALAR COM O ZORU: %1.\rURL: %2")
                             .arg(failureText(reply->error(), detail), shownUrl(url));
+            out.notSent = certainlyNotSent(reply->error()) && !*bodyWritten;
         }
         reply->deleteLater();
         onDone(out);
@@ -179,14 +210,31 @@ void start(const QByteArray& verb, const QString& url, const QString& token, con
 
 Outcome send(const QByteArray& verb, const QString& url, const QString& token, const QByteArray* body)
 {
-    Outcome out;
-    waitForSignal([&](const std::function<void()>& done) {
-        start(verb, url, token, body, [&out, done](const Outcome& o) {
-            out = o;
-            done();
+    // Shared with the reply's callback, which may outlive this frame.
+    auto out = std::make_shared<Outcome>();
+    auto finished = std::make_shared<bool>(false);
+    QPointer<QNetworkReply> pending;
+    const bool done = waitForSignal([&](const std::function<void()>& quit) {
+        start(verb, url, token, body, [out, finished, quit](const Outcome& o) {
+            *out = o;
+            *finished = true;
+            quit();
         });
+        pending = lastReply();
     });
-    return out;
+    if (done && *finished)
+        return *out;
+    // The wait ended without an answer (the program is quitting): the request may have reached the
+    // hub, and nothing that arrives later may be read as its answer.
+    if (pending) {
+        QObject::disconnect(pending, nullptr, nullptr, nullptr);
+        pending->abort();
+        pending->deleteLater();
+    }
+    Outcome none;
+    none.error = QStringLiteral("FALHA AO FALAR COM O ZORU: A ESPERA PELA RESPOSTA FOI INTERROMPIDA.\rURL: %1")
+                     .arg(shownUrl(url));
+    return none;
 }
 
 } // namespace hubhttp

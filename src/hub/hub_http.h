@@ -17,6 +17,8 @@ struct Outcome {
     int status = 0;
     QByteArray body;
     QString error;
+    // No answer, and the request certainly never reached the hub (refused, lookup, TLS).
+    bool notSent = false;
     bool answered() const { return error.isEmpty(); }
 };
 

@@ -68,6 +68,7 @@ void TfrmPRINCIPAL::TimerTimer()
             return;
         }
         showNewOrdersAlert();
+        resolvePendingHandOffs(false);
         if (isInternetOk()) {
             lb_Pendentes->setText(QStringLiteral("Quantidade na Lista: %1").arg(cl_Pedidos->itemCount()));
             lb_Pendentes->adjustSize();

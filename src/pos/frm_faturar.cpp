@@ -6,6 +6,8 @@
 #include "data/unt_DM.h"
 #include "hub/ZoruUNT.h"
 #include "pos/handoff.h"
+#include "pos/journal.h"
+#include "common/errors.h"
 #include "ui/status_vocabulary.h"
 #include "settings/settings.h"
 
@@ -53,6 +55,8 @@ void limparPainel(TfrmPRINCIPAL& w)
 
 void TfrmPRINCIPAL::SpBTN_FaturarClick()
 {
+    // The whole hand-off is one operation: nothing else that waits starts inside its waits.
+    BusyGuard busy;
     SpBTN_Faturar->setEnabled(false);
     Tdm_Velcarion_Zoru& dm = *dm_Velcarion_Zoru;
     MemTable& lista = dm.FDMemTableJson_Lista_Pedidos;
@@ -64,6 +68,8 @@ void TfrmPRINCIPAL::SpBTN_FaturarClick()
         SpBTN_Faturar->setEnabled(true);
         return;
     }
+    // Everything the hand-off needs is taken now, before its first wait: a refresh, a load or a
+    // filter change must not be able to put another order under it.
     const QString zoruId = lista.value(QStringLiteral("ZORUID"));
     const QString orderId = lista.value(QStringLiteral("ORDERID"));
     // A refresh may have put another order on the selected row since the panel was loaded: the
@@ -81,54 +87,59 @@ void TfrmPRINCIPAL::SpBTN_FaturarClick()
         SpBTN_Faturar->setEnabled(true);
         return;
     }
+    // A date or amount that cannot be read ends the hand-off before anything is touched.
+    const pos::PedidoPdv pedido =
+        pos::montarPedidoPdv(dm.FDMemTableJson_Detalhes_Pedido, dm.FDMemTableJson_Itens, orderId, status,
+                             QDateTime::currentDateTime());
+    const bool producao = ModoProducao != 0;
     if (!isInternetOk()) {
         showAttention(texto(kSemInternet));
         return;
     }
 
-    // A date or amount that cannot be read ends the hand-off before anything is touched.
-    const pos::PedidoPdv pedido =
-        pos::montarPedidoPdv(dm.FDMemTableJson_Detalhes_Pedido, dm.FDMemTableJson_Itens, orderId, status,
-                             QDateTime::currentDateTime());
-    ZoruIdAtual = zoruId;
-    OrderIdAtual = orderId;
-
+    pos::Journal journal;
+    pos::JournalEntry entrada = pos::Journal::newEntry(zoruId, pedido);
+    // The database first: one that cannot be opened stops the hand-off with the order still on
+    // the feed (IniConn has told the operator).
+    dm.IniConn();
+    if (!dm.ConexaoBanco->connected())
+        return;
+    pos::GravadorPdv gravador(*dm.ConexaoBanco);
     pos::ResultadoEntrega r;
-    {
-        BusyGuard busy;
-        // The database first: one that cannot be opened stops the hand-off with the order still
-        // on the feed (IniConn has told the operator).
-        dm.IniConn();
-        if (!dm.ConexaoBanco->connected())
-            return;
-        pos::GravadorPdv gravador(*dm.ConexaoBanco);
-        r = pos::entregarAoPdv(
-            gravador, pedido,
-            [] {
-                TRetornos ret;
-                HubClient->putCommitFeed(ModoProducao != 0, ret);
-                return int(ret.cod_retorno);
-            },
-            pos::arquivoRecuperacao());
+    try {
+        r = pos::entregarAoPdv(gravador, journal, entrada, pos::commitNoHub(producao));
+    } catch (const ConversionError& e) {
+        // The journal could not be written: the hub was not asked, nothing was written.
+        showAttention(e.text() + QStringLiteral("\rO PEDIDO NÃO FOI ENVIADO E CONTINUA NA LISTA DA ZORU!!!"));
+        return;
     }
 
     switch (r.desfecho) {
     case pos::Desfecho::HubRecusou:
         showAttention(texto(kHubRecusou));
         return;
-    case pos::Desfecho::GuardadoFalhou:
-        showAttention(
-            QStringLiteral("O PEDIDO Nº %1 SAIU DA LISTA DA ZORU,\rMAS O BANCO DE DADOS NÃO CONFIRMOU "
-                           "A GRAVAÇÃO:\r%2\rO PEDIDO FICOU GUARDADO EM\r%3\rE SERÁ GRAVADO NO PDV NO "
-                           "PRÓXIMO ENVIO!!!")
-                .arg(orderId, r.erro, pos::arquivoRecuperacao()));
+    case pos::Desfecho::NaoEnviado:
+        // Nothing reached the hub: the error's own text, as any failed hub operation.
+        throw HubError(r.erro);
+    case pos::Desfecho::OutraEstacao:
+        showAttention(QStringLiteral("O PEDIDO Nº %1 ESTÁ SENDO ENVIADO PARA O PDV\rPOR OUTRA ESTAÇÃO NESTE "
+                                     "MOMENTO.\rAGUARDE E CONFIRA A LISTA!!!")
+                          .arg(orderId));
+        SpBTN_Faturar->setEnabled(true);
+        return;
+    case pos::Desfecho::Guardado:
+        // Safe in the journal and written on its own later, so other hand-offs may go on.
+        SpBTN_Faturar->setEnabled(true);
+        showAttention(QStringLiteral("O PEDIDO Nº %1 PODE TER SAÍDO DA LISTA DA ZORU,\rMAS AINDA NÃO FOI "
+                                     "GRAVADO NO PDV:\r%2\rELE FICOU GUARDADO NESTA ESTAÇÃO E SERÁ\rGRAVADO NO "
+                                     "PDV AUTOMATICAMENTE!!!")
+                          .arg(orderId, r.erro));
         return;
     case pos::Desfecho::Duplicado:
+    case pos::Desfecho::JaGravado:
         limparPainel(*this);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        ListaPedidos();
-        showAttention(texto(kDuplicado));
-        SpBTN_Faturar->setEnabled(true);
+        refreshAfterHandOff(texto(kDuplicado));
         return;
     case pos::Desfecho::Enviado:
         break;
@@ -140,7 +151,19 @@ void TfrmPRINCIPAL::SpBTN_FaturarClick()
         cb_Filtro->setCurrentIndex(0);
     }
     limparPainel(*this);
-    ListaPedidos();
-    showAttention(texto(kEnviado));
+    refreshAfterHandOff(texto(kEnviado));
+}
+
+void TfrmPRINCIPAL::refreshAfterHandOff(const QString& result)
+{
+    // The operator learns what became of the order even when the list cannot be read right after.
+    try {
+        ListaPedidos();
+    } catch (...) {
+        showAttention(result);
+        SpBTN_Faturar->setEnabled(true);
+        throw;
+    }
+    showAttention(result);
     SpBTN_Faturar->setEnabled(true);
 }

@@ -11,11 +11,15 @@
 
 class FbConnection;
 class MemTable;
+class ZoruError;
 
 // The hand-off of an order to the point of sale: the values of its rows in PEDIDOSWEB and
-// PEDIDOSWEBITENS, the statements that write them, and the recovery file that keeps an order
-// whose rows could not be committed after the hub had taken it off its feed.
+// PEDIDOSWEBITENS, the statements that write them, and the road of one hand-off through the
+// journal (pos/journal.h), the hub commit and the database commit.
 namespace pos {
+
+struct JournalEntry;
+class Journal;
 
 // One row of PEDIDOSWEBITENS, values ready to bind.
 struct ItemPdv {
@@ -67,6 +71,18 @@ public:
     // CODIGO the order row received. Throws DbError.
     qint64 gravar(const PedidoPdv& pedido);
 
+    // The program's own table of hand-offs (created on first use): one row per order id, locked by
+    // the transaction that hands the order off, so two workstations never write one order at once,
+    // and marked with the hand-off that wrote it.
+    void prepararEnvios();
+    // Takes the order's row lock in the open transaction; waits at most the connection's lock
+    // time-out. Throws DbError (a lock conflict when another workstation holds or just used it).
+    void travar(const QString& orderId);
+    // The mark of the hand-off whose rows are committed for that order (empty when none).
+    QString marcaGravada(const QString& orderId);
+    // Marks the order as written by that hand-off, in the open transaction.
+    void marcar(const QString& orderId, const QString& marca, qint64 codigo);
+
     // Tests: runs between the order row and its items (where another workstation may write).
     std::function<void()> aposPedidoParaTestes;
 
@@ -74,41 +90,74 @@ private:
     struct Comandos;
     FbConnection& m_conexao;
     std::unique_ptr<Comandos> m_cmd;
+    bool m_enviosPronto = false;
 };
 
-// The file that keeps orders whose rows could not be committed: beside the settings file.
-QString arquivoRecuperacao();
-std::vector<PedidoPdv> lerRecuperacao(const QString& path);
-// Adds the order to the file (replacing a copy of the same order id); throws ConversionError
-// when the file cannot be written.
-void guardarRecuperacao(const QString& path, const PedidoPdv& pedido);
-// Removes the order from the file (the file goes when it is left empty).
-void removerRecuperacao(const QString& path, const QString& orderId);
+// The program's own table in the suite's database, exactly as db/zoru_pdv_envios.sql holds it.
+extern const char* const kTabelaEnvios;
 
-// Writes each kept order that is not in the database yet (each in its own transaction) and
-// removes from the file every order written or found. Returns how many were written. Throws on
-// the first that fails, which stays in the file.
-int gravarPendentes(GravadorPdv& gravador, const QString& path);
+// True when the error says another transaction holds or has just changed the same row.
+bool conflitoDeTrava(const ZoruError& e);
+
+// What became of one commit on the hub.
+struct ResultadoCommit {
+    enum class Tipo {
+        Respondeu,   // an answer with a status below 500
+        NaoEnviado,  // failed before anything reached the hub
+        TalvezEnviado // no answer after sending, a status of 500 or above, the wait cut short
+    };
+    Tipo tipo = Tipo::Respondeu;
+    int status = 0;
+    QString erro;
+};
+using CommitNoHub = std::function<ResultadoCommit(const JournalEntry&)>;
+
+// The commit through the program's hub client (putCommitFeed), production or staging.
+CommitNoHub commitNoHub(bool producao);
 
 enum class Desfecho {
-    Enviado,        // written and committed, off the feed
-    Duplicado,      // already in the database; committed off the feed, nothing written
-    HubRecusou,     // the hub answered other than 204; nothing written, still on the feed
-    GuardadoFalhou, // the hub took it off the feed but the database commit failed: kept in the file
+    Enviado,      // written and committed, off the feed
+    Duplicado,    // already in the database; nothing written
+    JaGravado,    // (resolution) this very hand-off's rows were committed earlier
+    HubRecusou,   // the hub answered other than 2xx (`status`); nothing written, kept in the journal
+    NaoEnviado,   // the commit failed before reaching the hub (`erro`); nothing written
+    OutraEstacao, // another workstation holds the order's lock; nothing done
+    Guardado,     // the hub may have taken it (or took it) but the rows are not committed: kept in the journal (`erro`)
 };
 
 struct ResultadoEntrega {
     Desfecho desfecho = Desfecho::Enviado;
     qint64 codigo = 0; // CODIGO of the order row (Enviado)
-    int status = 0;    // the hub's answer
-    QString erro;      // the database's text (GuardadoFalhou)
+    int status = 0;    // the hub's answer, when one came
+    QString erro;      // why (NaoEnviado, Guardado)
 };
 
-// The hand-off after its checks, on an open connection: first the kept orders, then the
-// duplicate check, the rows in one transaction, the hub commit (`commitNoHub` returns the hub's
-// status or throws when no answer came) and the database commit only after a 204. No answer:
-// rolled back, the order kept in the recovery file, the error rethrown.
-ResultadoEntrega entregarAoPdv(GravadorPdv& gravador, const PedidoPdv& pedido,
-                               const std::function<int()>& commitNoHub, const QString& recuperacao);
+enum class Modo {
+    Entrega,  // the operator's hand-off: the entry is written to the journal before the hub is asked
+    Resolucao // an entry already in the journal
+};
+
+// One hand-off on an open connection, in one transaction: the order's lock, the duplicate check,
+// the rows, the journal entry made durable, the hub commit, and the database commit only after a
+// 204. The entry leaves the journal once the rows are committed or the hub certainly did not act.
+// Throws DbError for a statement that fails before the hub is asked (nothing written, the entry
+// untouched), ConversionError when the journal cannot be written (the hub not asked).
+ResultadoEntrega entregarAoPdv(GravadorPdv& gravador, Journal& journal, JournalEntry& entrada,
+                               const CommitNoHub& commitNoHub, Modo modo = Modo::Entrega);
+
+// Tests: called at each step of a hand-off: "travar", "consultar", "gravar", "diario", "hub" (before
+// the commit on the hub), "commit" (after the hub's 204, before the database commit).
+extern std::function<void(const char*)> passoParaTestes;
+
+// Resolves every entry of the journal, oldest first; each failure leaves its entry (with the
+// reason) for the next try and the others go on.
+struct ResultadoResolucao {
+    int gravados = 0;      // written now
+    int descartados = 0;   // found already written
+    QStringList falhas;    // "Nº <order id>: <reason>" of the entries left
+    QStringList separados; // damaged files set aside
+    int pendentes = 0;     // entries left
+};
+ResultadoResolucao resolverPendentes(GravadorPdv& gravador, Journal& journal, const CommitNoHub& commitNoHub);
 
 } // namespace pos

@@ -2,6 +2,9 @@
 #include "data/fb_connection.h"
 #include "data/fb_statement.h"
 #include "pos/handoff.h"
+#include "pos/journal.h"
+
+#include <firebird/Interface.h>
 
 namespace pos {
 
@@ -28,6 +31,15 @@ const char* const kInsertItem =
 
 const char* const kJaEnviado = "SELECT CODIGO FROM PEDIDOSWEB WHERE ORDER_ID = :ORDERID AND CANCELADO <> 'Y'";
 
+const char* const kExisteEnvios = "SELECT COUNT(*) AS N FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'ZORU_PDV_ENVIOS'";
+// The lock: a new row, or an update of the order's row, held until the transaction ends.
+const char* const kTravar = "UPDATE OR INSERT INTO ZORU_PDV_ENVIOS (ORDER_ID, MOMENTO) VALUES (:ORDERID, "
+                            "CURRENT_TIMESTAMP) MATCHING (ORDER_ID)";
+const char* const kMarca = "SELECT MARCA FROM ZORU_PDV_ENVIOS WHERE ORDER_ID = :ORDERID";
+const char* const kMarcar =
+    "UPDATE ZORU_PDV_ENVIOS SET MARCA = :MARCA, PEDIDOWEB = :PEDIDOWEB, MOMENTO = CURRENT_TIMESTAMP "
+    "WHERE ORDER_ID = :ORDERID";
+
 void rollbackQuieto(FbConnection& c)
 {
     try {
@@ -37,14 +49,103 @@ void rollbackQuieto(FbConnection& c)
     }
 }
 
+QString textoConflito()
+{
+    return QStringLiteral("O PEDIDO ESTÁ SENDO ENVIADO PARA O PDV POR OUTRA ESTAÇÃO NESTE MOMENTO.");
+}
+
+// Keeps the reason with the entry; a journal that cannot be written now keeps the older reason.
+void anotar(Journal& journal, JournalEntry& e, const QString& motivo)
+{
+    e.lastError = motivo;
+    try {
+        journal.put(e);
+    } catch (const ZoruError&) {
+    }
+}
+
 } // namespace
 
 struct GravadorPdv::Comandos {
-    explicit Comandos(FbConnection& c) : jaEnviado(c), pedido(c), item(c) {}
+    explicit Comandos(FbConnection& c) : jaEnviado(c), pedido(c), item(c), travar(c), marca(c), marcar(c) {}
     FbStatement jaEnviado;
     FbStatement pedido;
     FbStatement item;
+    FbStatement travar;
+    FbStatement marca;
+    FbStatement marcar;
 };
+
+const char* const kTabelaEnvios = "CREATE TABLE ZORU_PDV_ENVIOS (\n"
+                                  "  ORDER_ID   VARCHAR(100) NOT NULL,\n"
+                                  "  MARCA      VARCHAR(40),\n"
+                                  "  PEDIDOWEB  INTEGER,\n"
+                                  "  MOMENTO    TIMESTAMP,\n"
+                                  "  CONSTRAINT PK_ZORU_PDV_ENVIOS PRIMARY KEY (ORDER_ID)\n"
+                                  ")";
+
+bool conflitoDeTrava(const ZoruError& e)
+{
+    const auto* db = dynamic_cast<const DbError*>(&e);
+    return db && (db->has(isc_lock_conflict) || db->has(isc_update_conflict) || db->has(isc_lock_timeout) ||
+                  db->has(isc_deadlock) || db->has(isc_unique_key_violation) || db->has(isc_no_dup));
+}
+
+void GravadorPdv::prepararEnvios()
+{
+    if (m_enviosPronto)
+        return;
+    auto existe = [this] {
+        FbStatement s(m_conexao);
+        s.prepare(QLatin1String(kExisteEnvios));
+        s.execute();
+        return s.asInt(QStringLiteral("N")) > 0;
+    };
+    if (!existe()) {
+        try {
+            FbStatement ddl(m_conexao);
+            ddl.prepare(QLatin1String(kTabelaEnvios));
+            ddl.execute();
+        } catch (const DbError&) {
+            // Another workstation may have created it a moment ago.
+            if (!existe())
+                throw;
+        }
+    }
+    m_enviosPronto = true;
+}
+
+void GravadorPdv::travar(const QString& orderId)
+{
+    prepararEnvios();
+    FbStatement& s = m_cmd->travar;
+    if (!s.prepared())
+        s.prepare(QLatin1String(kTravar));
+    s.setText(QStringLiteral("ORDERID"), orderId);
+    s.execute();
+}
+
+QString GravadorPdv::marcaGravada(const QString& orderId)
+{
+    prepararEnvios();
+    FbStatement& s = m_cmd->marca;
+    if (!s.prepared())
+        s.prepare(QLatin1String(kMarca));
+    s.setText(QStringLiteral("ORDERID"), orderId);
+    s.execute();
+    return s.eof() ? QString() : s.value(QStringLiteral("MARCA")).toString();
+}
+
+void GravadorPdv::marcar(const QString& orderId, const QString& marca, qint64 codigo)
+{
+    FbStatement& s = m_cmd->marcar;
+    if (!s.prepared())
+        s.prepare(QLatin1String(kMarcar));
+    s.setText(QStringLiteral("MARCA"), marca);
+    s.setInt(QStringLiteral("PEDIDOWEB"), codigo);
+    s.setText(QStringLiteral("ORDERID"), orderId);
+    s.execute();
+}
 
 GravadorPdv::GravadorPdv(FbConnection& conexao)
     : m_conexao(conexao), m_cmd(std::make_unique<Comandos>(conexao))
@@ -125,86 +226,178 @@ qint64 GravadorPdv::gravar(const PedidoPdv& p)
     return codigo;
 }
 
-int gravarPendentes(GravadorPdv& gravador, const QString& path)
+std::function<void(const char*)> passoParaTestes;
+
+namespace {
+
+void passo(const char* nome)
 {
-    FbConnection& c = gravador.conexao();
-    int gravados = 0;
-    for (const PedidoPdv& p : lerRecuperacao(path)) {
-        if (!gravador.jaEnviado(p.orderId)) {
-            c.startTransaction();
-            try {
-                gravador.gravar(p);
-                c.commit();
-            } catch (...) {
-                rollbackQuieto(c);
-                throw;
-            }
-            ++gravados;
-        }
-        removerRecuperacao(path, p.orderId);
-    }
-    return gravados;
+    if (passoParaTestes)
+        passoParaTestes(nome);
 }
 
-ResultadoEntrega entregarAoPdv(GravadorPdv& gravador, const PedidoPdv& pedido,
-                               const std::function<int()>& commitNoHub, const QString& recuperacao)
+// One attempt; `tentarDeNovo` is set when the lock was lost to a workstation that has finished.
+ResultadoEntrega tentar(GravadorPdv& gravador, Journal& journal, JournalEntry& e, const CommitNoHub& commitNoHub,
+                        Modo modo, bool& tentarDeNovo)
 {
     FbConnection& c = gravador.conexao();
-    gravarPendentes(gravador, recuperacao);
-
+    const QString orderId = e.orderId();
     ResultadoEntrega r;
-    if (gravador.jaEnviado(pedido.orderId)) {
-        // Sent before: it still leaves the feed, and nothing is written.
-        r.status = commitNoHub();
-        r.desfecho = r.status == 204 ? Desfecho::Duplicado : Desfecho::HubRecusou;
-        return r;
-    }
-
-    // The rows are written before the hub is asked, and kept only once it has taken the order
-    // off its feed: a failing statement leaves the order on the feed and nothing written.
+    gravador.prepararEnvios();
+    passo("travar");
     c.startTransaction();
     try {
-        r.codigo = gravador.gravar(pedido);
-    } catch (...) {
+        gravador.travar(orderId);
+    } catch (const DbError& err) {
         rollbackQuieto(c);
-        throw;
+        if (!conflitoDeTrava(err))
+            throw;
+        // Conflict after a wait shorter than the time-out: the other one has ended; look again.
+        tentarDeNovo = !err.has(isc_lock_timeout);
+        r.desfecho = Desfecho::OutraEstacao;
+        r.erro = textoConflito();
+        return r;
     }
 
     try {
-        r.status = commitNoHub();
-    } catch (const ZoruError& e) {
-        // No answer: the hub may or may not have taken it off the feed. The rows are kept aside
-        // and written at the next hand-off unless the order is in the database by then.
-        rollbackQuieto(c);
-        try {
-            guardarRecuperacao(recuperacao, pedido);
-        } catch (const ZoruError& g) {
-            throw HubError(e.text() + QStringLiteral("\r") + g.text());
+        if (modo == Modo::Resolucao && gravador.marcaGravada(orderId) == e.token) {
+            rollbackQuieto(c);
+            journal.remove(e);
+            r.desfecho = Desfecho::JaGravado;
+            return r;
         }
-        throw;
+        passo("consultar");
+        if (gravador.jaEnviado(orderId)) {
+            rollbackQuieto(c);
+            r.desfecho = Desfecho::Duplicado;
+            if (modo == Modo::Resolucao) {
+                // In the point of sale once already (another hand-off wrote it): never a second time.
+                journal.remove(e);
+                return r;
+            }
+            // Sent before: it still leaves the feed, and nothing is written.
+            const ResultadoCommit commit = commitNoHub(e);
+            r.status = commit.status;
+            if (commit.tipo != ResultadoCommit::Tipo::Respondeu)
+                throw HubError(commit.erro);
+            if (commit.status != 204)
+                r.desfecho = Desfecho::HubRecusou;
+            return r;
+        }
+        passo("gravar");
+        r.codigo = gravador.gravar(e.pedido);
+        gravador.marcar(orderId, e.token, r.codigo);
+        // Durable before the hub is asked: from here on, whatever happens, the entry is there.
+        passo("diario");
+        if (modo == Modo::Entrega)
+            journal.put(e);
     } catch (...) {
         rollbackQuieto(c);
-        guardarRecuperacao(recuperacao, pedido);
         throw;
     }
 
-    if (r.status != 204) {
+    // An entry kept by an older version of the program names no feed entry: the hub had taken (or
+    // may have taken) that order already, and it is written without a new commit.
+    ResultadoCommit commit;
+    if (e.zoruId.isEmpty() && modo == Modo::Resolucao)
+        commit.status = 204;
+    else {
+        passo("hub");
+        commit = commitNoHub(e);
+    }
+    r.status = commit.status;
+
+    auto guardar = [&](const QString& motivo) {
         rollbackQuieto(c);
-        r.desfecho = Desfecho::HubRecusou;
+        anotar(journal, e, motivo);
+        r.desfecho = Desfecho::Guardado;
+        r.erro = motivo;
+        return r;
+    };
+    switch (commit.tipo) {
+    case ResultadoCommit::Tipo::NaoEnviado:
+        rollbackQuieto(c);
+        r.desfecho = Desfecho::NaoEnviado;
+        r.erro = commit.erro;
+        // Nothing reached the hub: a hand-off leaves nothing behind; a kept entry waits on.
+        if (modo == Modo::Entrega)
+            journal.remove(e);
+        else
+            anotar(journal, e, commit.erro);
+        return r;
+    case ResultadoCommit::Tipo::TalvezEnviado:
+        return guardar(commit.erro);
+    case ResultadoCommit::Tipo::Respondeu:
+        break;
+    }
+    if (commit.status != 204) {
+        // Any other answer: a refusal says the order is still on the feed, but a hub that acted and
+        // answered otherwise would lose it, so the entry stays and its next commit settles it.
+        guardar(QStringLiteral("O ZORU RESPONDEU %1 AO COMMIT, E NÃO 204.").arg(commit.status));
+        if (commit.status < 200 || commit.status >= 300)
+            r.desfecho = Desfecho::HubRecusou;
         return r;
     }
 
     try {
+        passo("commit");
         c.commit();
-    } catch (const ZoruError& e) {
-        rollbackQuieto(c);
-        r.erro = e.text();
-        guardarRecuperacao(recuperacao, pedido);
-        r.desfecho = Desfecho::GuardadoFalhou;
-        return r;
+    } catch (const ZoruError& err) {
+        return guardar(err.text());
+    }
+    try {
+        journal.remove(e);
+    } catch (const ZoruError&) {
+        // Its rows carry its mark: the next resolution finds them and drops the entry.
     }
     r.desfecho = Desfecho::Enviado;
     return r;
+}
+
+} // namespace
+
+ResultadoEntrega entregarAoPdv(GravadorPdv& gravador, Journal& journal, JournalEntry& entrada,
+                               const CommitNoHub& commitNoHub, Modo modo)
+{
+    bool tentarDeNovo = false;
+    ResultadoEntrega r = tentar(gravador, journal, entrada, commitNoHub, modo, tentarDeNovo);
+    if (r.desfecho == Desfecho::OutraEstacao && tentarDeNovo) {
+        tentarDeNovo = false;
+        r = tentar(gravador, journal, entrada, commitNoHub, modo, tentarDeNovo);
+    }
+    if (r.desfecho == Desfecho::OutraEstacao && modo == Modo::Resolucao)
+        anotar(journal, entrada, r.erro);
+    return r;
+}
+
+ResultadoResolucao resolverPendentes(GravadorPdv& gravador, Journal& journal, const CommitNoHub& commitNoHub)
+{
+    ResultadoResolucao out;
+    Journal::Contents contents = journal.load();
+    out.separados = contents.setAside;
+    for (JournalEntry& e : contents.entries) {
+        QString motivo;
+        try {
+            const ResultadoEntrega r = entregarAoPdv(gravador, journal, e, commitNoHub, Modo::Resolucao);
+            switch (r.desfecho) {
+            case Desfecho::Enviado:
+                ++out.gravados;
+                continue;
+            case Desfecho::JaGravado:
+            case Desfecho::Duplicado:
+                ++out.descartados;
+                continue;
+            default:
+                motivo = r.erro;
+            }
+        } catch (const ZoruError& err) {
+            motivo = err.text();
+            anotar(journal, e, motivo);
+        }
+        out.falhas << QStringLiteral("Nº %1: %2").arg(e.orderId(), motivo);
+    }
+    out.pendentes = journal.count();
+    return out;
 }
 
 } // namespace pos

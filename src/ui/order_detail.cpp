@@ -170,7 +170,7 @@ QStringList detailValues(const TRootDTO& order, const QString& json, const QLoca
         order.Status(),
         order.Seller()->Name(),
         order.ChannelOut()->Name(),
-        json,
+        jsonLatin1(json),
     };
     for (QString& v : values)
         v = latin1Safe(v);

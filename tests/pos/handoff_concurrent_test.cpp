@@ -2,6 +2,7 @@
 #include "data/fb_statement.h"
 #include "data/memtable.h"
 #include "pos/handoff.h"
+#include "pos/journal.h"
 #include "pos_fixture.h"
 #include "support/firebird_env.h"
 
@@ -44,15 +45,15 @@ TEST(HandoffConcurrent, EachOrderGetsItsOwnCodigo)
             c.open();
             pos::GravadorPdv g(c);
             g.aposPedidoParaTestes = [&ambos] { ambos.arrive_and_wait(); };
-            const QString arquivo = dir.filePath(QStringLiteral("pendentes-%1.json").arg(e));
+            pos::Journal journal(dir.filePath(QStringLiteral("diario-%1").arg(e)));
             for (const pos::PedidoPdv& p : pedidos[e]) {
-                const auto r = pos::entregarAoPdv(
-                    g, p,
-                    [] {
-                        std::this_thread::yield();
-                        return 204;
-                    },
-                    arquivo);
+                pos::JournalEntry entrada = pos::Journal::newEntry(QStringLiteral("1"), p);
+                const auto r = pos::entregarAoPdv(g, journal, entrada, [](const pos::JournalEntry&) {
+                    std::this_thread::yield();
+                    pos::ResultadoCommit c;
+                    c.status = 204;
+                    return c;
+                });
                 if (r.desfecho != pos::Desfecho::Enviado)
                     throw std::runtime_error("hand-off not sent");
             }

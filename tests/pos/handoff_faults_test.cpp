@@ -1,11 +1,14 @@
 #include "app/controls.h"
 #include "app/unt_PRINCIPAL.h"
 #include "data/fb_connection.h"
+#include "data/fb_statement.h"
+#include "data/fb_status.h"
 #include "data/unt_DM.h"
 #include "handoff_fixture.h"
 #include "hub/hub_http.h"
 #include "hub/hub_state.h"
 #include "pos/handoff.h"
+#include "pos/journal.h"
 #include "support/firebird_env.h"
 #include "support/tcp_tools.h"
 
@@ -13,6 +16,7 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <atomic>
+#include <optional>
 
 namespace {
 
@@ -22,18 +26,17 @@ const QString kHubRecusou = QStringLiteral("SERVIDOR DA ZORU\r NÃO ESTÃ FUNCIO
 const QString kDuplicado =
     QStringLiteral("O PEDIDO JÁ FOI ENVIADO PARA \r\nO PDV ANTERIORMENTE.\r\nIMPRIMA O CUPOM NO DIZIVEZO");
 
-// The feed entry of the second sample order, for a second hand-off on the same hub.
-postest::Order segundo()
+QString guardado(const QString& orderId)
 {
-    postest::Order o = postest::pedidoPadrao(postest::uniqueOrderId());
-    o.zoruId = QStringLiteral("8813");
-    return o;
+    return QStringLiteral("O PEDIDO Nº %1 PODE TER SAÍDO DA LISTA DA ZORU,\rMAS AINDA NÃO FOI GRAVADO NO PDV:")
+        .arg(orderId);
 }
 
 } // namespace
 
-// Where an order ends for every fault, and what the operator saw. An order is always on the feed,
-// in the database or in the recovery file, and never twice in the database.
+// Where an order ends for every fault, and what the operator saw. At every moment an order is on
+// the feed (the hub did not act), in the database exactly once, or in the journal; once the
+// journal is resolved, on the feed or in the database exactly once.
 class HandoffFaults : public HandoffFixture {
 protected:
     // A hub whose PUT runs `onPut` after the hub has acted on it and before it answers.
@@ -48,75 +51,130 @@ protected:
         hub = std::make_unique<TestHub>(false, options);
     }
 
-    // Hands off a second order on a working hub and database: the kept orders go in first.
-    void secondHandOffWritesKept(const postest::Order& first)
+    // The hub and the database working again, the journal resolved as at the next refresh: the
+    // order ends on the feed and nowhere else, or in the database once and off the feed.
+    void expectSettledAfterResolution(const postest::Order& o, bool written)
     {
         hub->sim().setPutStatus(0);
+        hub->sim().setAfterCommitStatus(0);
+        hub->sim().releaseHeld();
         UrlProducao = UrlHomologacao = hub->baseUrl();
-        frmPRINCIPAL->SpBTN_Faturar->setEnabled(true);
-        const postest::Order next = segundo();
-        select(next);
-        closer->attentionMessages.clear();
-        ASSERT_EQ(handOff(), QString());
-        EXPECT_EQ(closer->attentionMessages, QStringList{kEnviado});
-        EXPECT_EQ(orderRows(first.orderId).size(), 1);
-        EXPECT_EQ(itemRows(orderRows(first.orderId).value(0)["CODIGO"].toLongLong()).size(), 2);
-        EXPECT_EQ(orderRows(next.orderId).size(), 1);
+        ChaveProducao = ChaveHomologacao = QString::fromLatin1(zorusim::kTokenPadrao);
+        pointAt(fbtest::database());
+        hubhttp::setTimeoutMs(30000);
+        frmPRINCIPAL->resolvePendingHandOffs(true);
         EXPECT_TRUE(kept().isEmpty());
+        EXPECT_EQ(orderRows(o.orderId).size(), written ? 1 : 0);
+        EXPECT_EQ(onFeed(8812), !written);
+        if (written)
+            EXPECT_EQ(itemRows(orderRows(o.orderId).value(0)["CODIGO"].toLongLong()).size(), 2);
     }
-};
 
-TEST_F(HandoffFaults, HubAnswers)
-{
-    const struct {
-        int status;
-        bool written;
-        QString message;
-    } cases[] = {{0, true, kEnviado}, {404, false, kHubRecusou}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.status);
-        hub = std::make_unique<TestHub>();
-        hub->sim().setPutStatus(c.status);
+    postest::Order selectNew()
+    {
         const postest::Order o = postest::pedidoPadrao(postest::uniqueOrderId());
         select(o);
         closer->attentionMessages.clear();
         frmPRINCIPAL->SpBTN_Faturar->setEnabled(true);
-        ASSERT_EQ(handOff(), QString());
-        EXPECT_EQ(closer->attentionMessages, QStringList{c.message});
+        return o;
+    }
+};
+
+// Every kind of hub answer (or none) at the commit: what the operator sees, where the order is
+// right after, and where it ends once the journal is resolved.
+TEST_F(HandoffFaults, EveryHubOutcomeAtTheCommit)
+{
+    struct Ctx {
+        zorusim::Simulator& sim;
+        std::unique_ptr<TestHub> tlsHub;
+        std::optional<hubhttp::Turn> turn;
+    };
+    enum Message { Sent, Refused, Kept, Error };
+    const struct {
+        const char* name;
+        std::function<void(Ctx&)> setUp;
+        Message message;
+        bool written, kept, onFeed, button;
+    } cases[] = {
+        {"204", [](Ctx&) {}, Sent, true, false, false, true},
+        {"refused with 404, not acted", [](Ctx& c) { c.sim.setPutStatus(404); }, Refused, false,
+         true, true, false},
+        {"acted, answered 200", [](Ctx& c) { c.sim.setAfterCommitStatus(200); }, Kept, false, true,
+         false, true},
+        {"acted, answered 404", [](Ctx& c) { c.sim.setAfterCommitStatus(404); }, Refused, false,
+         true, false, false},
+        {"acted, answered 500", [](Ctx& c) { c.sim.setAfterCommitStatus(500); }, Kept, false, true,
+         false, true},
+        {"not acted, answered 503", [](Ctx& c) { c.sim.setPutStatus(503); }, Kept, false, true,
+         true, true},
+        {"acted, never answered",
+         [](Ctx& c) {
+             c.sim.setAfterCommitStatus(-1);
+             hubhttp::setTimeoutMs(1500);
+         },
+         Kept, false, true, false, true},
+        {"connection refused",
+         [](Ctx&) { UrlProducao = UrlHomologacao = QStringLiteral("http://127.0.0.1:1/v2/orders/"); }, Error,
+         false, false, true, false},
+        {"TLS refused",
+         [](Ctx& c) {
+             // A hub over HTTPS whose certificate nothing here trusts.
+             c.tlsHub = std::make_unique<TestHub>(true);
+             CertificadoExtra.clear();
+         },
+         Error, false, false, true, false},
+        {"a key that cannot be sent",
+         [](Ctx&) { ChaveProducao = ChaveHomologacao = QStringLiteral("abc\r\nX-Other: 1"); }, Error, false,
+         false, true, false},
+        {"another hub operation holds the turn", [](Ctx& c) { c.turn.emplace(); }, Error, false, false, true,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        hub = std::make_unique<TestHub>();
+        Ctx ctx{hub->sim(), {}, {}};
+        c.setUp(ctx);
+        const postest::Order o = selectNew();
+        const QString error = handOff();
+        ctx.turn.reset();
+        ctx.tlsHub.reset();
+
+        switch (c.message) {
+        case Sent:
+            EXPECT_EQ(error, QString());
+            EXPECT_EQ(closer->attentionMessages, QStringList{kEnviado});
+            break;
+        case Refused:
+            EXPECT_EQ(error, QString());
+            EXPECT_EQ(closer->attentionMessages, QStringList{kHubRecusou});
+            break;
+        case Kept:
+            EXPECT_EQ(error, QString());
+            ASSERT_EQ(closer->attentionMessages.size(), 1);
+            EXPECT_TRUE(closer->attentionMessages[0].startsWith(guardado(o.orderId)))
+                << closer->attentionMessages[0].toStdString();
+            break;
+        case Error:
+            EXPECT_TRUE(error.startsWith(QStringLiteral("FALHA AO FALAR COM O ZORU")) ||
+                        error.contains(QStringLiteral("CHAVE DA API")) ||
+                        error.contains(QStringLiteral("OUTRA CONSULTA")))
+                << error.toStdString();
+            EXPECT_TRUE(closer->attentionMessages.isEmpty());
+            break;
+        }
         EXPECT_EQ(orderRows(o.orderId).size(), c.written ? 1 : 0);
-        EXPECT_EQ(onFeed(8812), !c.written);
-        EXPECT_TRUE(kept().isEmpty());
-        EXPECT_EQ(buttonEnabled(), c.written);
+        EXPECT_EQ(kept(), c.kept ? QStringList{o.orderId} : QStringList());
+        UrlProducao = UrlHomologacao = hub->baseUrl();
+        ChaveProducao = ChaveHomologacao = QString::fromLatin1(zorusim::kTokenPadrao);
+        EXPECT_EQ(onFeed(8812), c.onFeed);
+        EXPECT_EQ(buttonEnabled(), c.button);
+
+        expectSettledAfterResolution(o, c.written || c.kept);
     }
 }
 
-// A 500 counts as no answer: rolled back, kept, written at the next hand-off; the order, still
-// on the feed, is then refused as sent before.
-TEST_F(HandoffFaults, HubFailsWith500)
-{
-    hub->sim().setPutStatus(500);
-    const postest::Order o = postest::pedidoPadrao(postest::uniqueOrderId());
-    select(o);
-    EXPECT_NE(handOff(), QString());
-    EXPECT_TRUE(closer->attentionMessages.isEmpty());
-    EXPECT_FALSE(buttonEnabled());
-    EXPECT_TRUE(orderRows(o.orderId).isEmpty());
-    EXPECT_TRUE(onFeed(8812));
-    EXPECT_EQ(kept(), QStringList{o.orderId});
-
-    secondHandOffWritesKept(o);
-
-    frmPRINCIPAL->SpBTN_Faturar->setEnabled(true);
-    select(o);
-    closer->attentionMessages.clear();
-    ASSERT_EQ(handOff(), QString());
-    EXPECT_EQ(closer->attentionMessages, QStringList{kDuplicado});
-    EXPECT_FALSE(onFeed(8812));
-    EXPECT_EQ(orderRows(o.orderId).size(), 1);
-}
-
-// The hub takes the order off its feed and the answer never comes.
-TEST_F(HandoffFaults, NoAnswerAfterTheHubActed)
+// The hub takes the order off its feed and the connection drops before its answer.
+TEST_F(HandoffFaults, ResetAfterTheHubActed)
 {
     std::atomic<TcpProxy*> toCut{nullptr};
     hubWithPutHook([&toCut] {
@@ -125,29 +183,79 @@ TEST_F(HandoffFaults, NoAnswerAfterTheHubActed)
     });
     TcpProxy proxy(quint16(hub->sim().port()));
     toCut = &proxy;
-    hubhttp::setTimeoutMs(3000);
     UrlProducao = UrlHomologacao = QStringLiteral("http://127.0.0.1:%1/v2/orders/").arg(proxy.port());
 
-    const postest::Order o = postest::pedidoPadrao(postest::uniqueOrderId());
-    select(o);
-    EXPECT_NE(handOff(), QString());
+    const postest::Order o = selectNew();
+    ASSERT_EQ(handOff(), QString());
     toCut = nullptr;
-    hubhttp::setTimeoutMs(30000);
-    EXPECT_FALSE(buttonEnabled());
+    ASSERT_EQ(closer->attentionMessages.size(), 1);
+    EXPECT_TRUE(closer->attentionMessages[0].startsWith(guardado(o.orderId)));
+    EXPECT_TRUE(buttonEnabled());
     EXPECT_TRUE(orderRows(o.orderId).isEmpty());
+    EXPECT_EQ(kept(), QStringList{o.orderId});
     UrlProducao = UrlHomologacao = hub->baseUrl();
     EXPECT_FALSE(onFeed(8812));
-    EXPECT_EQ(kept(), QStringList{o.orderId});
 
-    secondHandOffWritesKept(o);
+    expectSettledAfterResolution(o, true);
+}
+
+// The database cut or frozen at each step of the hand-off. Before the hub is asked: nothing
+// written, nothing kept, the order on the feed. After: kept, and written once resolved.
+TEST_F(HandoffFaults, DatabaseCutOrFrozenAtEachStep)
+{
+    const struct {
+        const char* step;
+        bool hubActs;
+    } steps[] = {{"travar", false}, {"consultar", false}, {"gravar", false},
+                 {"diario", true},  {"hub", true},        {"commit", true}};
+    for (const bool freeze : {false, true}) {
+        for (const auto& s : steps) {
+            SCOPED_TRACE(std::string(s.step) + (freeze ? " frozen" : " cut"));
+            hub = std::make_unique<TestHub>();
+            TcpProxy db(3050);
+            pointAt(fbtest::database(), QStringLiteral("127.0.0.1/%1").arg(db.port()));
+            setFbCallBoundMs(1500);
+            const std::string step = s.step;
+            pos::passoParaTestes = [&db, step, freeze](const char* now) {
+                if (step != now)
+                    return;
+                if (freeze)
+                    db.freeze(true);
+                else
+                    db.cut();
+            };
+            const postest::Order o = selectNew();
+            const QString error = handOff();
+            pos::passoParaTestes = nullptr;
+            if (s.hubActs) {
+                EXPECT_EQ(error, QString());
+                ASSERT_EQ(closer->attentionMessages.size(), 1);
+                EXPECT_TRUE(closer->attentionMessages[0].startsWith(guardado(o.orderId)))
+                    << closer->attentionMessages[0].toStdString();
+                EXPECT_EQ(kept(), QStringList{o.orderId});
+                EXPECT_TRUE(buttonEnabled());
+            } else {
+                EXPECT_FALSE(error.isEmpty());
+                EXPECT_TRUE(kept().isEmpty());
+                EXPECT_EQ(puts(), 0);
+                EXPECT_FALSE(buttonEnabled());
+            }
+            // The server learns that the frozen workstation has gone, and rolls its transaction back.
+            db.cut();
+            pointAt(fbtest::database());
+            EXPECT_TRUE(orderRows(o.orderId).isEmpty());
+            EXPECT_EQ(onFeed(8812), !s.hubActs);
+            setFbCallBoundMs(10000);
+            expectSettledAfterResolution(o, s.hubActs);
+        }
+    }
 }
 
 // A database that cannot be opened stops the hand-off before the hub is asked.
 TEST_F(HandoffFaults, DatabaseDownBeforeTheHandOff)
 {
     pointAt(fbtest::database(), QStringLiteral("127.0.0.1/1"));
-    const postest::Order o = postest::pedidoPadrao(postest::uniqueOrderId());
-    select(o);
+    const postest::Order o = selectNew();
     ASSERT_EQ(handOff(), QString());
     EXPECT_EQ(rec.messageBoxes, QStringList{QString::fromUtf8(dm::kMensagemFalhaConexao)});
     EXPECT_TRUE(closer->attentionMessages.isEmpty());
@@ -178,27 +286,112 @@ TEST_F(HandoffFaults, StatementFailsOnTheThirdItem)
     EXPECT_FALSE(buttonEnabled());
 }
 
-// The hub took the order and the database connection goes before the commit: the rows are kept
-// and the operator is told; the next hand-off writes them.
-TEST_F(HandoffFaults, FinalCommitFails)
+// A journal that cannot be written stops the hand-off before the hub is asked.
+TEST_F(HandoffFaults, JournalThatCannotBeWritten)
 {
-    TcpProxy dbProxy(3050);
-    hubWithPutHook([&dbProxy] { dbProxy.cut(); });
-    pointAt(fbtest::database(), QStringLiteral("127.0.0.1/%1").arg(dbProxy.port()));
-    const postest::Order o = postest::pedidoPadrao(postest::uniqueOrderId());
-    select(o);
+    // A file where the journal's folder should be.
+    exe->write(QFileInfo(pos::Journal().folder()).fileName(), "not a folder");
+    const postest::Order o = selectNew();
     ASSERT_EQ(handOff(), QString());
     ASSERT_EQ(closer->attentionMessages.size(), 1);
-    EXPECT_TRUE(closer->attentionMessages[0].startsWith(
-        QStringLiteral("O PEDIDO Nº %1 SAIU DA LISTA DA ZORU,\rMAS O BANCO DE DADOS NÃO CONFIRMOU")
-            .arg(o.orderId)));
-    EXPECT_TRUE(closer->attentionMessages[0].contains(pos::arquivoRecuperacao()));
-    EXPECT_EQ(QFileInfo(pos::arquivoRecuperacao()).dir(), QFileInfo(exe->iniPath()).dir());
-    EXPECT_FALSE(buttonEnabled());
-    EXPECT_FALSE(onFeed(8812));
-    EXPECT_EQ(kept(), QStringList{o.orderId});
-    pointAt(fbtest::database());
+    EXPECT_TRUE(closer->attentionMessages[0].endsWith(
+        QStringLiteral("O PEDIDO NÃO FOI ENVIADO E CONTINUA NA LISTA DA ZORU!!!")));
+    EXPECT_EQ(puts(), 0);
+    EXPECT_TRUE(onFeed(8812));
     EXPECT_TRUE(orderRows(o.orderId).isEmpty());
+}
 
-    secondHandOffWritesKept(o);
+// An order kept in the journal whose rows the database refuses does not hold up the others, nor
+// later hand-offs; the operator is told which order waits and why, once.
+TEST_F(HandoffFaults, OneRefusedKeptOrderBlocksNothing)
+{
+    hub->sim().setAfterCommitStatus(500);
+    postest::Order bad = postest::pedidoPadrao(postest::uniqueOrderId());
+    for (auto& i : bad.itens)
+        i.qtd = QStringLiteral("1");
+    select(bad);
+    ASSERT_EQ(handOff(), QString());
+    ASSERT_EQ(kept(), QStringList{bad.orderId});
+    // The entry's rows can no longer be written (an EAN too long for the column).
+    {
+        pos::Journal journal;
+        auto entries = journal.load().entries;
+        ASSERT_EQ(entries.size(), 1u);
+        entries[0].pedido.itens[0].ean = QString(40, QLatin1Char('9'));
+        journal.put(entries[0]);
+    }
+
+    hub->sim().setAfterCommitStatus(0);
+    postest::Order good = postest::pedidoPadrao(postest::uniqueOrderId());
+    good.zoruId = QStringLiteral("8813");
+    select(good);
+    closer->attentionMessages.clear();
+    frmPRINCIPAL->SpBTN_Faturar->setEnabled(true);
+    ASSERT_EQ(handOff(), QString());
+    EXPECT_EQ(closer->attentionMessages, QStringList{kEnviado});
+    EXPECT_EQ(orderRows(good.orderId).size(), 1);
+
+    closer->attentionMessages.clear();
+    frmPRINCIPAL->resolvePendingHandOffs(false);
+    ASSERT_EQ(closer->attentionMessages.size(), 1);
+    EXPECT_TRUE(closer->attentionMessages[0].contains(QStringLiteral("Nº %1: ").arg(bad.orderId)));
+    EXPECT_EQ(kept(), QStringList{bad.orderId});
+    // The same orders waiting for the same reason: not told again at the next refresh.
+    frmPRINCIPAL->resolvePendingHandOffs(false);
+    EXPECT_EQ(closer->attentionMessages.size(), 1);
+    EXPECT_TRUE(orderRows(bad.orderId).isEmpty());
+}
+
+// Another workstation holds the order's lock (its hand-off under way): this one waits a bounded
+// time, says so, writes nothing and asks nothing of the hub.
+TEST_F(HandoffFaults, OrderLockedByAnotherWorkstation)
+{
+    const postest::Order o = selectNew();
+    FbConnection other;
+    fbtest::configure(other, database);
+    other.open();
+    pos::GravadorPdv holder(other);
+    other.startTransaction();
+    holder.travar(o.orderId);
+
+    dm_Velcarion_Zoru->ConexaoBanco->setLockTimeoutSeconds(1);
+    ASSERT_EQ(handOff(), QString());
+    dm_Velcarion_Zoru->ConexaoBanco->setLockTimeoutSeconds(5);
+    other.rollback();
+    EXPECT_EQ(closer->attentionMessages,
+              QStringList{QStringLiteral("O PEDIDO Nº %1 ESTÁ SENDO ENVIADO PARA O PDV\rPOR OUTRA ESTAÇÃO NESTE "
+                                         "MOMENTO.\rAGUARDE E CONFIRA A LISTA!!!")
+                              .arg(o.orderId)});
+    EXPECT_TRUE(buttonEnabled());
+    EXPECT_EQ(puts(), 0);
+    EXPECT_TRUE(onFeed(8812));
+    EXPECT_TRUE(orderRows(o.orderId).isEmpty());
+    EXPECT_TRUE(kept().isEmpty());
+}
+
+// A resolution finds this very hand-off's rows committed (the program died before dropping the
+// entry): the entry goes, nothing is written again, even after the point of sale cancelled them.
+TEST_F(HandoffFaults, ResolutionNeverWritesTwice)
+{
+    const postest::Order o = selectNew();
+    pos::JournalEntry survivor;
+    pos::passoParaTestes = [&survivor](const char* step) {
+        if (std::string(step) == "commit") {
+            pos::Journal journal;
+            survivor = journal.load().entries.at(0);
+        }
+    };
+    ASSERT_EQ(handOff(), QString());
+    pos::passoParaTestes = nullptr;
+    ASSERT_EQ(orderRows(o.orderId).size(), 1);
+    pos::Journal().put(survivor); // as if the program had died right after the database commit
+    orderRows(QString());
+    FbStatement cancel(*reader);
+    cancel.prepare(QStringLiteral("UPDATE PEDIDOSWEB SET CANCELADO = 'Y' WHERE ORDER_ID = :O"));
+    cancel.setText(QStringLiteral("O"), o.orderId);
+    cancel.execute();
+
+    frmPRINCIPAL->resolvePendingHandOffs(true);
+    EXPECT_TRUE(kept().isEmpty());
+    EXPECT_EQ(orderRows(o.orderId).size(), 1);
 }

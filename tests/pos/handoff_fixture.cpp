@@ -4,10 +4,13 @@
 #include "app/unt_PRINCIPAL.h"
 #include "common/errors.h"
 #include "data/fb_connection.h"
+#include "data/fb_status.h"
+#include "hub/hub_http.h"
 #include "data/fb_statement.h"
 #include "data/unt_DM.h"
 #include "hub/ZoruUNT.h"
 #include "pos/handoff.h"
+#include "pos/journal.h"
 #include "support/firebird_env.h"
 
 #include <QFile>
@@ -27,6 +30,10 @@ void HandoffFixture::SetUp()
 
 void HandoffFixture::TearDown()
 {
+    // Seams a test may have set.
+    pos::passoParaTestes = nullptr;
+    setFbCallBoundMs(10000);
+    hubhttp::setTimeoutMs(30000);
     reader.reset();
     hub.reset();
     AppFixture::TearDown();
@@ -165,8 +172,9 @@ int HandoffFixture::puts()
 QStringList HandoffFixture::kept()
 {
     QStringList ids;
-    for (const pos::PedidoPdv& p : pos::lerRecuperacao(pos::arquivoRecuperacao()))
-        ids << p.orderId;
+    pos::Journal journal;
+    for (const pos::JournalEntry& e : journal.load().entries)
+        ids << e.orderId();
     return ids;
 }
 

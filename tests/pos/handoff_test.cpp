@@ -1,9 +1,12 @@
 #include "app/controls.h"
 #include "app/unt_PRINCIPAL.h"
+#include "common/text.h"
 #include "data/fb_connection.h"
 #include "handoff_fixture.h"
 #include "support/firebird_env.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QComboBox>
 #include <QDateTime>
 #include <QLabel>
@@ -225,4 +228,20 @@ TEST_F(HandoffTest, ChecksBeforeTheHub)
         EXPECT_TRUE(orderRows(o.orderId).isEmpty());
         frmPRINCIPAL->SpBTN_Faturar->setEnabled(true);
     }
+}
+
+// The JSON column holds what the detail table holds, byte for byte in Latin-1, so a document
+// with characters beyond Latin-1 (kept as \u escapes) reads back as the hub's document.
+TEST_F(HandoffTest, TheJsonColumnReadsBackAsTheHubsDocument)
+{
+    const QJsonObject document{{QStringLiteral("id"), 5531},
+                               {QStringLiteral("customer"),
+                                QJsonObject{{QStringLiteral("name"), QStringLiteral("Zé \U0001F600 \u2605")}}}};
+    postest::Order o = postest::pedidoPadrao(postest::uniqueOrderId());
+    o.json = jsonLatin1(QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact)));
+    select(o);
+    ASSERT_EQ(handOff(), QString());
+    const auto orders = orderRows(o.orderId);
+    ASSERT_EQ(orders.size(), 1);
+    EXPECT_EQ(QJsonDocument::fromJson(orders[0]["JSON"].toString().toUtf8()), QJsonDocument(document));
 }

@@ -104,32 +104,3 @@ TEST(HandoffValues, UnreadableValuesStopBeforeAnythingIsWritten)
         EXPECT_THROW(montar(o), ConversionError);
     }
 }
-
-TEST(HandoffValues, RecoveryFileKeepsEveryValue)
-{
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("pendentes.json"));
-    const pos::PedidoPdv a = montar(postest::pedidoPadrao(QStringLiteral("111")));
-    postest::Order ob = postest::pedidoPadrao(QStringLiteral("222"));
-    ob.numero = QStringLiteral("S/N");
-    ob.endereco.clear();
-    const pos::PedidoPdv b = montar(ob);
-
-    EXPECT_TRUE(pos::lerRecuperacao(path).empty());
-    pos::guardarRecuperacao(path, a);
-    pos::guardarRecuperacao(path, b);
-    pos::guardarRecuperacao(path, a); // the same order is kept once
-    const auto kept = pos::lerRecuperacao(path);
-    ASSERT_EQ(kept.size(), 2u);
-    EXPECT_EQ(QJsonDocument(kept[0].toJson()), QJsonDocument(b.toJson()));
-    EXPECT_EQ(QJsonDocument(kept[1].toJson()), QJsonDocument(a.toJson()));
-    EXPECT_EQ(kept[0].numero, QVariant(qint64(0)));
-    EXPECT_EQ(kept[1].numero, QVariant(QStringLiteral(" 12A")));
-    EXPECT_EQ(kept[1].json, a.json);
-    EXPECT_DOUBLE_EQ(kept[1].itens[1].totalItem, 1230.56);
-
-    pos::removerRecuperacao(path, QStringLiteral("111"));
-    ASSERT_EQ(pos::lerRecuperacao(path).size(), 1u);
-    pos::removerRecuperacao(path, QStringLiteral("222"));
-    EXPECT_FALSE(QFile::exists(path));
-}

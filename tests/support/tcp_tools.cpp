@@ -99,19 +99,32 @@ void TcpProxy::cut()
     (void)!write(m_wake[1], &c, 1);
 }
 
+void TcpProxy::freeze(bool on)
+{
+    m_frozen = on;
+    const char c = 1;
+    (void)!write(m_wake[1], &c, 1);
+}
+
 void TcpProxy::run()
 {
     std::vector<std::pair<int, int>> pairs; // client, upstream
     while (!m_cut) {
         std::vector<pollfd> fds{{m_wake[0], POLLIN, 0}, {m_listener, POLLIN, 0}};
-        for (const auto& [c, u] : pairs) {
-            fds.push_back({c, POLLIN, 0});
-            fds.push_back({u, POLLIN, 0});
+        // Frozen: connections stay open and nothing moves, as a server that stops answering.
+        const size_t polled = m_frozen ? 0 : pairs.size();
+        for (size_t i = 0; i < polled; ++i) {
+            fds.push_back({pairs[i].first, POLLIN, 0});
+            fds.push_back({pairs[i].second, POLLIN, 0});
         }
         if (poll(fds.data(), fds.size(), -1) < 0)
             break;
         if (m_cut)
             break;
+        if (fds[0].revents & POLLIN) {
+            char drain[16];
+            (void)!read(m_wake[0], drain, sizeof drain);
+        }
         if (fds[1].revents & POLLIN) {
             const int client = accept(m_listener, nullptr, nullptr);
             const int upstream = connectTo(m_target);
@@ -120,7 +133,8 @@ void TcpProxy::run()
             else
                 pairs.emplace_back(client, upstream);
         }
-        for (size_t i = 0; i < pairs.size(); ++i) {
+        // Only the pairs that were polled: one accepted just now has no entry yet.
+        for (size_t i = 0; i < polled; ++i) {
             const pollfd& pc = fds[2 + 2 * i];
             const pollfd& pu = fds[3 + 2 * i];
             bool ok = true;

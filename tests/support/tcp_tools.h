@@ -31,6 +31,8 @@ public:
     ~TcpProxy();
     quint16 port() const { return m_port; }
     void cut();
+    // Stops (or resumes) forwarding while keeping every connection open.
+    void freeze(bool on);
 
 private:
     void run();
@@ -41,5 +43,6 @@ private:
     int m_wake[2] = {-1, -1};
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_cut{false};
+    std::atomic<bool> m_frozen{false};
     std::thread m_thread;
 };

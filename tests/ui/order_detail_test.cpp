@@ -83,7 +83,7 @@ TEST(OrderDetail, DetailRecordOfAFullOrder)
         {"STATUS", "PAYMENT_APPROVED"},
         {"VENDEDOR", "Farmácia Central"},
         {"APP", "Loja Online"},
-        {"JSON", latin1Safe(json)},
+        {"JSON", jsonLatin1(json)}, // the hub's document, characters beyond Latin-1 escaped
     };
     for (const auto& c : cases)
         EXPECT_EQ(t.value(c.field), c.value) << c.field;
@@ -286,4 +286,28 @@ TEST(OrderDetail, TheItemWalkLeavesNoPointerIntoTheDocument)
     EXPECT_EQ(ValoresItemAtual, &ownValues);
     SkuItemAtual = skuBefore;
     ValoresItemAtual = valuesBefore;
+}
+
+// The JSON field is the hub's document exactly, in characters the Latin-1 column can hold:
+// those beyond Latin-1 as \u escapes (a pair for one beyond U+FFFF), Latin-1 ones as they are.
+TEST(OrderDetail, TheJsonFieldIsTheHubsDocumentInLatin1)
+{
+    QJsonObject order = QJsonDocument::fromJson(fixtureOrder("order-full.json").toUtf8()).object();
+    QJsonObject customer = order.value("customer").toObject();
+    customer.insert("name", QStringLiteral("Zé \u2605 Conceição \U0001F600"));
+    order.insert("customer", customer);
+    const QString json = QString::fromUtf8(QJsonDocument(order).toJson(QJsonDocument::Compact));
+    TRootDTO doc;
+    doc.SetAsJson(json);
+    MemTable t = detailTable(doc, json);
+    t.first();
+    const QString stored = t.value(QStringLiteral("JSON"));
+    for (const QChar c : stored)
+        ASSERT_LE(c.unicode(), 0xFF) << stored.toStdString();
+    EXPECT_TRUE(stored.contains(QStringLiteral("Conceição")));
+    EXPECT_TRUE(stored.contains(QStringLiteral("\\u2605")));
+    EXPECT_TRUE(stored.contains(QStringLiteral("\\ud83d\\ude00")));
+    EXPECT_EQ(QJsonDocument::fromJson(stored.toUtf8()), QJsonDocument(order));
+    // The customer's name column keeps its replacement characters.
+    EXPECT_EQ(t.value(QStringLiteral("CLIENTE")), QStringLiteral("Zé ? Conceição ?"));
 }

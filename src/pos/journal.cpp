@@ -1,0 +1,344 @@
+#include "pos/journal.h"
+
+#include "common/errors.h"
+#include "common/paths.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QUuid>
+#include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace pos {
+
+namespace {
+
+const QLatin1String kEntrySuffix(".json");
+
+QString failure(const QString& what, const QString& path, const QString& why)
+{
+    return QStringLiteral("%1\r%2\r%3").arg(what, QDir::toNativeSeparators(path), why);
+}
+
+#ifdef Q_OS_UNIX
+QString errnoText()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// The folder's own entry must reach the disk too, or a rename or unlink may be lost at a power cut.
+bool syncFolder(const QString& folder, QString& why)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        why = errnoText();
+        return false;
+    }
+    const bool ok = ::fsync(fd) == 0;
+    if (!ok)
+        why = errnoText();
+    ::close(fd);
+    return ok;
+}
+
+// Writes the bytes to a temporary file (owner only), syncs it, renames it over `path`, syncs the folder.
+bool writeDurably(const QString& path, const QByteArray& bytes, QString& why)
+{
+    const QString temp = path + QStringLiteral(".tmp");
+    const QByteArray tempName = QFile::encodeName(temp);
+    const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        why = errnoText();
+        return false;
+    }
+    ::fchmod(fd, 0600);
+    qsizetype done = 0;
+    bool ok = true;
+    while (ok && done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        done += n > 0 ? n : 0;
+    }
+    ok = ok && ::fsync(fd) == 0;
+    if (!ok)
+        why = errnoText();
+    ::close(fd);
+    if (ok && ::rename(tempName.constData(), QFile::encodeName(path).constData()) != 0) {
+        why = errnoText();
+        ok = false;
+    }
+    if (!ok) {
+        ::unlink(tempName.constData());
+        return false;
+    }
+    return syncFolder(QFileInfo(path).absolutePath(), why);
+}
+
+bool removeDurably(const QString& path, QString& why)
+{
+    if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT) {
+        why = errnoText();
+        return false;
+    }
+    return syncFolder(QFileInfo(path).absolutePath(), why);
+}
+#else
+bool writeDurably(const QString& path, const QByteArray& bytes, QString& why)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush() || !f.commit()) {
+        why = f.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool removeDurably(const QString& path, QString& why)
+{
+    QFile f(path);
+    if (f.exists() && !f.remove()) {
+        why = f.errorString();
+        return false;
+    }
+    return true;
+}
+#endif
+
+// Every key present with the right type, so a damaged entry is never replayed as an empty order.
+bool wellFormed(const QJsonObject& o, const char* const* texts, const char* const* numbers)
+{
+    for (const char* const* k = texts; *k; ++k)
+        if (!o.value(QLatin1String(*k)).isString())
+            return false;
+    for (const char* const* k = numbers; *k; ++k)
+        if (!o.value(QLatin1String(*k)).isDouble())
+            return false;
+    return true;
+}
+
+bool pedidoWellFormed(const QJsonObject& o)
+{
+    static const char* const texts[] = {"ID",   "ORDER_ID", "CLIENTE", "EMAIL",   "CPF",         "ENDERECO",
+                                        "BAIRRO", "CIDADE", "CEP",     "ESTADO",  "STATUS",      "DATA",
+                                        "HORA", "CIRADO_EM", "OBS",    "JSON",    "COMPLEMENTO", "MARKETPLACE",
+                                        nullptr};
+    static const char* const numbers[] = {"VALORTOTAL", "DESCONTO", "ACRESSIMO", "TROCO", "TAXAENTREGA", nullptr};
+    static const char* const itemTexts[] = {"COD_API", "SKU", "EAN", "DESCRICAO", "IMAGEM", nullptr};
+    static const char* const itemNumbers[] = {"VALORUNITARIO", "QUANTIDADE", "SUBTOTAL", "DESCONTO",
+                                              "TAXAENTREGA",   "ACRESSIMO",  "TOTALITEM", nullptr};
+    if (!wellFormed(o, texts, numbers) || o.value(QLatin1String("ORDER_ID")).toString().isEmpty())
+        return false;
+    const QJsonValue numero = o.value(QLatin1String("NUMERO"));
+    if (!numero.isString() && !numero.isDouble())
+        return false;
+    const QJsonValue itens = o.value(QLatin1String("ITENS"));
+    if (!itens.isArray())
+        return false;
+    for (const QJsonValue& i : itens.toArray())
+        if (!i.isObject() || !wellFormed(i.toObject(), itemTexts, itemNumbers))
+            return false;
+    return true;
+}
+
+QJsonObject entryJson(const JournalEntry& e)
+{
+    return QJsonObject{{QStringLiteral("versao"), 1},
+                       {QStringLiteral("token"), e.token},
+                       {QStringLiteral("zoru_id"), e.zoruId},
+                       {QStringLiteral("criado_em"), e.createdAt},
+                       {QStringLiteral("ultimo_erro"), e.lastError},
+                       {QStringLiteral("pedido"), e.pedido.toJson()}};
+}
+
+bool entryFromJson(const QByteArray& bytes, JournalEntry& e)
+{
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (!doc.isObject())
+        return false;
+    const QJsonObject o = doc.object();
+    const QJsonValue pedido = o.value(QLatin1String("pedido"));
+    if (!o.value(QLatin1String("token")).isString() || !o.value(QLatin1String("zoru_id")).isString() ||
+        !pedido.isObject() || !pedidoWellFormed(pedido.toObject()))
+        return false;
+    e.token = o.value(QLatin1String("token")).toString();
+    e.zoruId = o.value(QLatin1String("zoru_id")).toString();
+    e.createdAt = o.value(QLatin1String("criado_em")).toString();
+    e.lastError = o.value(QLatin1String("ultimo_erro")).toString();
+    e.pedido = PedidoPdv::fromJson(pedido.toObject());
+    return !e.token.isEmpty();
+}
+
+// A free name beside `path` for a damaged file: ".danificado", then ".danificado-2", ...
+bool setAside(const QString& path, QString& newName)
+{
+    for (int n = 1; n < 1000; ++n) {
+        newName = path + (n == 1 ? QStringLiteral(".danificado") : QStringLiteral(".danificado-%1").arg(n));
+        if (QFileInfo::exists(newName))
+            continue;
+        // QFile::rename refuses to replace an existing file.
+        if (QFile::rename(path, newName))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+QString legacyRecoveryFile()
+{
+    const QFileInfo ini(settingsFilePath());
+    return ini.dir().filePath(ini.completeBaseName() + QStringLiteral("-pdv-pendentes.json"));
+}
+
+Journal::Journal()
+{
+    const QFileInfo ini(settingsFilePath());
+    m_folder = ini.dir().filePath(ini.completeBaseName() + QStringLiteral("-pdv-diario"));
+}
+
+Journal::Journal(QString folder) : m_folder(std::move(folder)) {}
+
+JournalEntry Journal::newEntry(const QString& zoruId, const PedidoPdv& pedido)
+{
+    JournalEntry e;
+    e.token = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    e.zoruId = zoruId;
+    e.pedido = pedido;
+    e.createdAt = QDateTime::currentDateTime().toString(Qt::ISODate);
+    return e;
+}
+
+QString Journal::entryPath(const QString& orderId) const
+{
+    // A readable part for people, a digest so no order id can name another file or leave the folder.
+    QString readable = orderId;
+    readable.remove(QRegularExpression(QStringLiteral("[^0-9A-Za-z]")));
+    const QByteArray digest =
+        QCryptographicHash::hash(orderId.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
+    return QDir(m_folder).filePath(QStringLiteral("pedido-%1-%2").arg(readable.left(24), QLatin1String(digest)) +
+                                   kEntrySuffix);
+}
+
+void Journal::put(JournalEntry& entry)
+{
+    const QString path = entryPath(entry.orderId());
+    QDir dir(m_folder);
+    if (!dir.exists() && !QDir().mkpath(m_folder))
+        throw ConversionError(failure(QStringLiteral("NÃO FOI POSSÍVEL CRIAR A PASTA DE ENVIOS PENDENTES"), m_folder,
+                                      QString()));
+    QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QString why;
+    if (!writeDurably(path, QJsonDocument(entryJson(entry)).toJson(QJsonDocument::Indented), why))
+        throw ConversionError(failure(QStringLiteral("NÃO FOI POSSÍVEL GRAVAR O PEDIDO Nº %1 NO ARQUIVO")
+                                          .arg(entry.orderId()),
+                                      path, why));
+    entry.file = path;
+}
+
+void Journal::remove(const JournalEntry& entry)
+{
+    const QString path = entry.file.isEmpty() ? entryPath(entry.orderId()) : entry.file;
+    QString why;
+    if (!removeDurably(path, why))
+        throw ConversionError(failure(QStringLiteral("NÃO FOI POSSÍVEL APAGAR O PEDIDO Nº %1 DO ARQUIVO")
+                                          .arg(entry.orderId()),
+                                      path, why));
+}
+
+void Journal::importLegacy(Contents& out)
+{
+    const QString legacy = legacyRecoveryFile();
+    QFile f(legacy);
+    if (!f.exists() || QFileInfo(legacy).absolutePath() == QFileInfo(m_folder).absoluteFilePath())
+        return;
+    if (!f.open(QIODevice::ReadOnly))
+        return; // left where it is; read again next time
+    const QJsonDocument doc = QJsonDocument::fromJson(f.readAll());
+    f.close();
+    bool allGood = doc.isArray();
+    if (allGood) {
+        for (const QJsonValue& v : doc.array()) {
+            if (!v.isObject() || !pedidoWellFormed(v.toObject())) {
+                allGood = false;
+                continue;
+            }
+            // The old file kept orders the hub had (or may have) taken, without their feed entry:
+            // they are written without a new commit, as that file's orders always were.
+            JournalEntry e = newEntry(QString(), PedidoPdv::fromJson(v.toObject()));
+            try {
+                if (!QFileInfo::exists(entryPath(e.orderId())))
+                    put(e);
+            } catch (const ConversionError&) {
+                return; // nothing removed: the old file stays for the next try
+            }
+        }
+    }
+    if (allGood) {
+        QFile::remove(legacy);
+    } else {
+        QString aside;
+        if (setAside(legacy, aside))
+            out.setAside << aside;
+    }
+}
+
+Journal::Contents Journal::load()
+{
+    Contents out;
+    importLegacy(out);
+    QDir dir(m_folder);
+    if (!dir.exists())
+        return out;
+    const QFileInfoList files =
+        dir.entryInfoList({QStringLiteral("*") + kEntrySuffix}, QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QFileInfo& info : files) {
+        QFile f(info.absoluteFilePath());
+        JournalEntry e;
+        bool good = false;
+        if (f.open(QIODevice::ReadOnly)) {
+            good = entryFromJson(f.readAll(), e);
+            f.close();
+        } else {
+            continue; // unreadable now (rights, a lock): left alone, never set aside or overwritten
+        }
+        if (!good) {
+            QString aside;
+            if (setAside(info.absoluteFilePath(), aside))
+                out.setAside << aside;
+            continue;
+        }
+        e.file = info.absoluteFilePath();
+        out.entries.push_back(std::move(e));
+    }
+    std::stable_sort(out.entries.begin(), out.entries.end(),
+                     [](const JournalEntry& a, const JournalEntry& b) { return a.createdAt < b.createdAt; });
+    return out;
+}
+
+int Journal::count() const
+{
+    QDir dir(m_folder);
+    if (!dir.exists())
+        return 0;
+    return int(dir.entryList({QStringLiteral("*") + kEntrySuffix}, QDir::Files | QDir::Hidden).size());
+}
+
+} // namespace pos

@@ -1,0 +1,89 @@
+// A workstation for the process tests: the program's windows in a folder of its own, one order
+// selected, "Enviar para o PDV" pressed once. It prints what the operator would see, one line
+// each ("MSG:", "ERROR:"), then "DONE". With a step named, it stops dead at that step of the
+// hand-off after printing "PAUSED", to be killed there.
+//   handoff_child <folder> <hub base URL> <order id> [step]
+#include "app/application.h"
+#include "app/controls.h"
+#include "app/unt_PRINCIPAL.h"
+#include "common/errors.h"
+#include "common/paths.h"
+#include "data/unt_DM.h"
+#include "hub/hub_state.h"
+#include "pos/handoff.h"
+#include "pos_fixture.h"
+#include "settings/settings.h"
+#include "zoru_sim.h"
+#include "support/app_fixture.h"
+
+#include <QApplication>
+#include <QLocale>
+#include <QPushButton>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+void say(const char* kind, QString text)
+{
+    text.replace(QLatin1Char('\r'), QStringLiteral("\\r")).replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+    std::printf("%s:%s\n", kind, text.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: handoff_child <folder> <hub base URL> <order id> [step]\n");
+        return 2;
+    }
+    QApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    const std::string pauseAt = argc > 4 ? argv[4] : "";
+    setExecutablePathForTests(folder + QStringLiteral("/velcarion-zoru"));
+    RecordingPlatform platform;
+    setPlatform(&platform);
+    createWindows();
+    frmPRINCIPAL->Timer->stop();
+    ModalCloser closer;
+    UrlProducao = UrlHomologacao = QString::fromLocal8Bit(argv[2]);
+    ChaveProducao = ChaveHomologacao = QString::fromLatin1(zorusim::kTokenPadrao);
+    ModoProducao = 1;
+
+    const postest::Order o = postest::pedidoPadrao(QString::fromLocal8Bit(argv[3]));
+    Tdm_Velcarion_Zoru& dm = *dm_Velcarion_Zoru;
+    postest::fillListRow(dm.FDMemTableJson_Lista_Pedidos, o);
+    postest::fillDetails(dm.FDMemTableJson_Detalhes_Pedido, o);
+    postest::fillItems(dm.FDMemTableJson_Itens, o);
+    frmPRINCIPAL->cl_Pedidos->setItemCount(1);
+    frmPRINCIPAL->cl_Pedidos->setItemIndex(0);
+    frmPRINCIPAL->cl_Itens->setItemCount(dm.FDMemTableJson_Itens.recordCount());
+    frmPRINCIPAL->pedidoCarregado = o.orderId;
+
+    if (!pauseAt.empty())
+        pos::passoParaTestes = [pauseAt](const char* step) {
+            if (pauseAt != step)
+                return;
+            std::printf("PAUSED\n");
+            std::fflush(stdout);
+            for (;;)
+                std::this_thread::sleep_for(std::chrono::seconds(1));
+        };
+    std::printf("STARTED\n");
+    std::fflush(stdout);
+    try {
+        frmPRINCIPAL->SpBTN_FaturarClick();
+    } catch (const ZoruError& e) {
+        say("ERROR", e.text());
+    }
+    for (const QString& m : closer.attentionMessages)
+        say("MSG", m);
+    std::printf("DONE\n");
+    std::fflush(stdout);
+    destroyWindows();
+    setPlatform(nullptr);
+    return 0;
+}

@@ -1,0 +1,173 @@
+#include "app/application.h"
+#include "app/unt_PRINCIPAL.h"
+#include "data/fb_connection.h"
+#include "handoff_fixture.h"
+#include "hub/hub_state.h"
+#include "pos/journal.h"
+#include "support/firebird_env.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString kEnviado = QStringLiteral("O PEDIDO FOI ENVIADO PARA O PDV\\r\\n FATURE O PEDIDO NO DIZIVEZO!!!");
+const QString kDuplicado =
+    QStringLiteral("O PEDIDO JÁ FOI ENVIADO PARA \\r\\nO PDV ANTERIORMENTE.\\r\\nIMPRIMA O CUPOM NO DIZIVEZO");
+
+// One workstation in a process of its own (handoff_child), on the test database.
+class Workstation {
+public:
+    Workstation(const QString& folder, const QString& hubUrl, const QString& orderId,
+                const QString& pauseAt = QString())
+    {
+        QFile ini(QDir(folder).filePath(QStringLiteral("quentar.ini")));
+        if (ini.open(QIODevice::WriteOnly))
+            ini.write(QStringLiteral("[Quentar]\r\nServidor=%1\r\nCaminho=%2\r\n")
+                          .arg(fbtest::host(), fbtest::database())
+                          .toUtf8());
+        ini.close();
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QStringList args{folder, hubUrl, orderId};
+        if (!pauseAt.isEmpty())
+            args << pauseAt;
+        m_process.start(QStringLiteral(HANDOFF_CHILD), args);
+    }
+    ~Workstation()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    // Waits (bounded) for a line starting with the text.
+    bool waitFor(const QString& prefix, int ms = 60000)
+    {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            read();
+            for (const QString& l : m_lines)
+                if (l.startsWith(prefix))
+                    return true;
+            if (m_process.state() == QProcess::NotRunning && !m_process.bytesAvailable())
+                return false;
+            m_process.waitForReadyRead(100);
+            QCoreApplication::processEvents();
+        }
+        return false;
+    }
+    // SIGKILL, as the operator's task manager or a power cut does it.
+    void kill()
+    {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+    QStringList lines(const QString& prefix)
+    {
+        read();
+        QStringList out;
+        for (const QString& l : m_lines)
+            if (l.startsWith(prefix))
+                out << l.mid(prefix.size());
+        return out;
+    }
+
+private:
+    void read()
+    {
+        while (m_process.canReadLine())
+            m_lines << QString::fromUtf8(m_process.readLine()).trimmed();
+    }
+    QProcess m_process;
+    QStringList m_lines;
+};
+
+} // namespace
+
+// The program killed by another process in the middle of a hand-off, then started again in the
+// same folder: the order reaches the point of sale exactly once, without a click.
+class HandoffProcess : public HandoffFixture {
+protected:
+    // "Starts the program again" in the test folder: fresh windows reading the settings file, the
+    // first show, and the resolution that follows it.
+    void restart()
+    {
+        exe->write(QStringLiteral("velcarion-zoru.ini"),
+                   QStringLiteral("[zoruconfig]\r\nhomolog=0\r\nkeyapi=%1\r\nurl=%2\r\n")
+                       .arg(QString::fromLatin1(zorusim::kTokenPadrao), hub->baseUrl())
+                       .toUtf8());
+        destroyWindows();
+        created = false;
+        closer->attentionMessages.clear();
+        showMainWindow();
+    }
+};
+
+TEST_F(HandoffProcess, KilledAfterTheHubActedOrAfterIts204)
+{
+    ZORU_REQUIRE_FIREBIRD();
+    const struct {
+        const char* name;
+        int afterCommit; // the hub's answer once it has acted (-1: none)
+        const char* pauseAt;
+    } cases[] = {{"waiting for the hub's answer", -1, ""}, {"between the 204 and the database commit", 0, "commit"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        hub = std::make_unique<TestHub>();
+        hub->sim().setAfterCommitStatus(c.afterCommit);
+        const QString orderId = postest::uniqueOrderId();
+        const size_t feedBefore = hub->sim().feedSize();
+        {
+            Workstation w(exe->dir(), hub->baseUrl(), orderId, QString::fromLatin1(c.pauseAt));
+            ASSERT_TRUE(w.waitFor(QStringLiteral("STARTED")));
+            if (c.afterCommit < 0)
+                QTRY_VERIFY_WITH_TIMEOUT(hub->sim().feedSize() < feedBefore, 30000); // the hub has acted
+            else
+                ASSERT_TRUE(w.waitFor(QStringLiteral("PAUSED")));
+            w.kill();
+        }
+        hub->sim().setAfterCommitStatus(0);
+        hub->sim().releaseHeld();
+        EXPECT_FALSE(onFeed(8812));
+        EXPECT_TRUE(orderRows(orderId).isEmpty());
+        EXPECT_EQ(kept(), QStringList{orderId});
+
+        restart();
+        QTRY_VERIFY_WITH_TIMEOUT(kept().isEmpty(), 30000);
+        EXPECT_EQ(orderRows(orderId).size(), 1);
+        EXPECT_EQ(itemRows(orderRows(orderId).value(0)["CODIGO"].toLongLong()).size(), 2);
+    }
+}
+
+// Two workstations (own folders, one hub whose answers take 3 s, one database) hand off the same
+// order half a second apart: it is written once; the second is told it was sent; nothing is kept.
+TEST_F(HandoffProcess, TwoWorkstationsSendTheSameOrder)
+{
+    ZORU_REQUIRE_FIREBIRD();
+    hub->sim().setLatencyMs(3000);
+    const QString orderId = postest::uniqueOrderId();
+    QTemporaryDir folderB;
+    Workstation a(exe->dir(), hub->baseUrl(), orderId);
+    ASSERT_TRUE(a.waitFor(QStringLiteral("STARTED")));
+    QTest::qWait(500);
+    Workstation b(folderB.path(), hub->baseUrl(), orderId);
+    ASSERT_TRUE(a.waitFor(QStringLiteral("DONE"), 90000));
+    ASSERT_TRUE(b.waitFor(QStringLiteral("DONE"), 90000));
+    hub->sim().setLatencyMs(0);
+
+    EXPECT_EQ(a.lines(QStringLiteral("MSG:")), QStringList{kEnviado});
+    const QStringList second = b.lines(QStringLiteral("MSG:"));
+    ASSERT_EQ(second.size(), 1);
+    EXPECT_TRUE(second[0] == kDuplicado || second[0].contains(QStringLiteral("POR OUTRA ESTAÇÃO")))
+        << second[0].toStdString();
+    EXPECT_TRUE(a.lines(QStringLiteral("ERROR:")).isEmpty());
+    EXPECT_TRUE(b.lines(QStringLiteral("ERROR:")).isEmpty());
+    EXPECT_EQ(orderRows(orderId).size(), 1);
+    EXPECT_FALSE(onFeed(8812));
+    EXPECT_TRUE(kept().isEmpty());
+    EXPECT_EQ(pos::Journal(QDir(folderB.path()).filePath(QStringLiteral("velcarion-zoru-pdv-diario"))).count(), 0);
+}
