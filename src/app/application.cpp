@@ -50,6 +50,15 @@ int runVelcarionZoru(int argc, char** argv)
     QtPlatform qtPlatform;
     setPlatform(&qtPlatform);
 
+    // One program per folder: two would share the settings file and the journal of kept orders.
+    QLockFile folderLock(settingsFilePath() + QStringLiteral(".lock"));
+    folderLock.setStaleLockTime(0); // stale only when its process is gone, however long it ran
+    if (!folderLock.tryLock(0)) {
+        platform().messageBox(QStringLiteral("O VELCARION ZORU JÁ ESTÁ ABERTO NESTA PASTA.\r"
+                                             "USE A JANELA QUE JÁ ESTÁ ABERTA (ÍCONE PERTO DO RELÓGIO)!!!"));
+        setPlatform(nullptr);
+        return 1;
+    }
     createWindows();
     startAutomation();
     frmPRINCIPAL->show();

@@ -11,6 +11,7 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QSoundEffect>
+#include <cstdio>
 
 namespace {
 constexpr int kConnectTimeoutMs = 5000;
@@ -42,6 +43,11 @@ void QtPlatform::messageBox(const QString& text)
     QString shown = text;
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), shown, QMessageBox::Ok);
+#ifdef ZORU_AUTOMATION
+    // Test builds: a box shown before the automation socket exists is told on the error stream.
+    if (qEnvironmentVariableIsSet("ZORU_AUTOMATION_SOCKET"))
+        std::fprintf(stderr, "MESSAGEBOX:%s\n", text.toUtf8().constData());
+#endif
     box.exec();
 }
 

@@ -1,7 +1,8 @@
 // A workstation for the process tests: the program's windows in a folder of its own, one order
 // selected, "Enviar para o PDV" pressed once. It prints what the operator would see, one line
 // each ("MSG:", "ERROR:"), then "DONE". With a step named, it stops dead at that step of the
-// hand-off after printing "PAUSED", to be killed there.
+// hand-off after printing "PAUSED", to be killed there; "sair" quits from the tray menu while the
+// hub's answer is awaited.
 //   handoff_child <folder> <hub base URL> <order id> [step]
 #include "app/application.h"
 #include "app/controls.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QLocale>
 #include <QPushButton>
+#include <QTimer>
 #include <cstdio>
 #include <thread>
 
@@ -63,7 +65,13 @@ int main(int argc, char** argv)
     frmPRINCIPAL->cl_Itens->setItemCount(dm.FDMemTableJson_Itens.recordCount());
     frmPRINCIPAL->pedidoCarregado = o.orderId;
 
-    if (!pauseAt.empty())
+    if (pauseAt == "sair")
+        // The operator quits from the tray while the hub's answer is awaited.
+        pos::passoParaTestes = [](const char* step) {
+            if (std::string(step) == "hub")
+                QTimer::singleShot(300, [] { frmPRINCIPAL->SairClick(); });
+        };
+    else if (!pauseAt.empty())
         pos::passoParaTestes = [pauseAt](const char* step) {
             if (pauseAt != step)
                 return;
@@ -72,17 +80,22 @@ int main(int argc, char** argv)
             for (;;)
                 std::this_thread::sleep_for(std::chrono::seconds(1));
         };
-    std::printf("STARTED\n");
-    std::fflush(stdout);
-    try {
-        frmPRINCIPAL->SpBTN_FaturarClick();
-    } catch (const ZoruError& e) {
-        say("ERROR", e.text());
-    }
-    for (const QString& m : closer.attentionMessages)
-        say("MSG", m);
-    std::printf("DONE\n");
-    std::fflush(stdout);
+    // Inside the application's loop, as a click is: a quit ends that loop and every wait in it.
+    QTimer::singleShot(0, [&closer] {
+        std::printf("STARTED\n");
+        std::fflush(stdout);
+        try {
+            frmPRINCIPAL->SpBTN_FaturarClick();
+        } catch (const ZoruError& e) {
+            say("ERROR", e.text());
+        }
+        for (const QString& m : closer.attentionMessages)
+            say("MSG", m);
+        std::printf("DONE\n");
+        std::fflush(stdout);
+        QCoreApplication::exit(0);
+    });
+    app.exec();
     destroyWindows();
     setPlatform(nullptr);
     return 0;

@@ -4,6 +4,7 @@
 #include "handoff_fixture.h"
 #include "hub/hub_state.h"
 #include "pos/journal.h"
+#include "support/condition_wait.h"
 #include "support/firebird_env.h"
 
 #include <QDir>
@@ -107,14 +108,16 @@ protected:
     }
 };
 
-TEST_F(HandoffProcess, KilledAfterTheHubActedOrAfterIts204)
+TEST_F(HandoffProcess, KilledOrQuitAfterTheHubActed)
 {
     ZORU_REQUIRE_FIREBIRD();
     const struct {
         const char* name;
         int afterCommit; // the hub's answer once it has acted (-1: none)
         const char* pauseAt;
-    } cases[] = {{"waiting for the hub's answer", -1, ""}, {"between the 204 and the database commit", 0, "commit"}};
+    } cases[] = {{"killed waiting for the hub's answer", -1, ""},
+                 {"killed between the 204 and the database commit", 0, "commit"},
+                 {"quit from the tray waiting for the hub's answer", -1, "sair"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         hub = std::make_unique<TestHub>();
@@ -124,11 +127,17 @@ TEST_F(HandoffProcess, KilledAfterTheHubActedOrAfterIts204)
         {
             Workstation w(exe->dir(), hub->baseUrl(), orderId, QString::fromLatin1(c.pauseAt));
             ASSERT_TRUE(w.waitFor(QStringLiteral("STARTED")));
-            if (c.afterCommit < 0)
-                QTRY_VERIFY_WITH_TIMEOUT(hub->sim().feedSize() < feedBefore, 30000); // the hub has acted
-            else
+            if (std::string(c.pauseAt) == "sair") {
+                // The quit ends the wait; the program finishes its handler and ends on its own.
+                ASSERT_TRUE(w.waitFor(QStringLiteral("DONE")));
+                EXPECT_TRUE(w.lines(QStringLiteral("ERROR:")).isEmpty());
+            } else if (c.afterCommit < 0) {
+                ASSERT_TRUE(waitUntil([&] { return hub->sim().feedSize() < feedBefore; }, 30000)); // the hub has acted
+                w.kill();
+            } else {
                 ASSERT_TRUE(w.waitFor(QStringLiteral("PAUSED")));
-            w.kill();
+                w.kill();
+            }
         }
         hub->sim().setAfterCommitStatus(0);
         hub->sim().releaseHeld();
@@ -137,7 +146,7 @@ TEST_F(HandoffProcess, KilledAfterTheHubActedOrAfterIts204)
         EXPECT_EQ(kept(), QStringList{orderId});
 
         restart();
-        QTRY_VERIFY_WITH_TIMEOUT(kept().isEmpty(), 30000);
+        ASSERT_TRUE(waitUntil([&] { return kept().isEmpty(); }, 30000));
         EXPECT_EQ(orderRows(orderId).size(), 1);
         EXPECT_EQ(itemRows(orderRows(orderId).value(0)["CODIGO"].toLongLong()).size(), 2);
     }
@@ -170,4 +179,47 @@ TEST_F(HandoffProcess, TwoWorkstationsSendTheSameOrder)
     EXPECT_FALSE(onFeed(8812));
     EXPECT_TRUE(kept().isEmpty());
     EXPECT_EQ(pos::Journal(QDir(folderB.path()).filePath(QStringLiteral("velcarion-zoru-pdv-diario"))).count(), 0);
+}
+
+// One program per folder: a second start in the same folder says so and ends, and a program
+// killed there leaves the folder free for the next start.
+TEST(ProgramFolder, OneProgramPerFolder)
+{
+    QTemporaryDir folder;
+    const QString program = folder.filePath(QStringLiteral("velcarion-zoru"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZORU_PROGRAM), program));
+    const QString lock = program + QStringLiteral(".ini.lock");
+    auto start = [&](QProcess& p, const QString& socket) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("ZORU_AUTOMATION_SOCKET"), folder.filePath(socket));
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(folder.path());
+        p.start(program, {});
+        return p.waitForStarted(10000);
+    };
+    auto lockOwner = [&] {
+        QFile f(lock);
+        return f.open(QIODevice::ReadOnly) ? f.readLine().trimmed().toLongLong() : -1;
+    };
+
+    QProcess first;
+    ASSERT_TRUE(start(first, QStringLiteral("a")));
+    ASSERT_TRUE(waitUntil([&] { return lockOwner() == first.processId(); }, 20000));
+
+    QProcess second;
+    ASSERT_TRUE(start(second, QStringLiteral("b")));
+    QByteArray said;
+    ASSERT_TRUE(waitUntil([&] { return (said += second.readAllStandardError()).contains("MESSAGEBOX:"); }, 20000));
+    EXPECT_TRUE(QString::fromUtf8(said).contains(QStringLiteral("O VELCARION ZORU JÁ ESTÁ ABERTO NESTA PASTA.")));
+    second.kill();
+    second.waitForFinished(5000);
+
+    first.kill(); // as a power cut or the task manager does
+    first.waitForFinished(5000);
+    QProcess third;
+    ASSERT_TRUE(start(third, QStringLiteral("c")));
+    ASSERT_TRUE(waitUntil([&] { return lockOwner() == third.processId(); }, 20000));
+    third.kill();
+    third.waitForFinished(5000);
 }
