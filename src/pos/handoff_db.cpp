@@ -4,6 +4,8 @@
 #include "pos/handoff.h"
 #include "pos/journal.h"
 
+#include <QSet>
+#include <mutex>
 #include <firebird/Interface.h>
 
 namespace pos {
@@ -91,9 +93,29 @@ bool conflitoDeTrava(const ZoruError& e)
                   db->has(isc_deadlock) || db->has(isc_unique_key_violation) || db->has(isc_no_dup));
 }
 
+namespace {
+// Databases where the table is known to exist, so a fresh connection per hand-off does not ask again.
+std::mutex g_prontosMutex;
+QSet<QString> g_prontos;
+
+bool enviosProntos(const QString& banco)
+{
+    std::lock_guard lock(g_prontosMutex);
+    return g_prontos.contains(banco);
+}
+
+void marcarProntos(const QString& banco)
+{
+    std::lock_guard lock(g_prontosMutex);
+    g_prontos.insert(banco);
+}
+} // namespace
+
 void GravadorPdv::prepararEnvios()
 {
-    if (m_enviosPronto)
+    const QString banco = m_conexao.param(QStringLiteral("Server")) + QLatin1Char(':') +
+                          m_conexao.param(QStringLiteral("DataBase"));
+    if (m_enviosPronto || enviosProntos(banco))
         return;
     auto existe = [this] {
         FbStatement s(m_conexao);
@@ -113,6 +135,7 @@ void GravadorPdv::prepararEnvios()
         }
     }
     m_enviosPronto = true;
+    marcarProntos(banco);
 }
 
 void GravadorPdv::travar(const QString& orderId)
