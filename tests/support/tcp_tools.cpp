@@ -112,6 +112,9 @@ void TcpProxy::run()
             break;
         if (m_cut)
             break;
+        // Only the pairs that were polled have entries in fds; one accepted below waits for the
+        // next round.
+        const size_t polled = pairs.size();
         if (fds[1].revents & POLLIN) {
             const int client = accept(m_listener, nullptr, nullptr);
             const int upstream = connectTo(m_target);
@@ -120,7 +123,7 @@ void TcpProxy::run()
             else
                 pairs.emplace_back(client, upstream);
         }
-        for (size_t i = 0; i < pairs.size(); ++i) {
+        for (size_t i = 0; i < polled; ++i) {
             const pollfd& pc = fds[2 + 2 * i];
             const pollfd& pu = fds[3 + 2 * i];
             bool ok = true;
