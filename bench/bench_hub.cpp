@@ -2,6 +2,8 @@
 
 #include "hub/hub_state.h"
 
+#include <QFile>
+
 std::unique_ptr<zorusim::Simulator> startBenchHub(int latencyMs)
 {
     zorusim::Options o;
@@ -12,4 +14,15 @@ std::unique_ptr<zorusim::Simulator> startBenchHub(int latencyMs)
     UrlHomologacao = QString::fromStdString(sim->baseUrl());
     ChaveHomologacao = QString::fromLatin1(o.token.c_str());
     return sim;
+}
+
+long residentKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
 }

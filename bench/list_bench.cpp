@@ -1,12 +1,14 @@
 // Prints how long a list rebuild with the details setting on takes against zoru-sim with 50 ms
 // of latency: order reads several at once (as the program does) and one after the other, and
 // the longest gap between the ticks of a 10 ms timer meanwhile (how long the window would not
-// respond).
+// respond); then the same gap for a 5 MB feed, for a feed at the answer size limit and for a 2 MB
+// order document.
 #include "common/errors.h"
 #include "data/memtable.h"
 #include "hub/RootUnit.h"
 #include "hub/ZoruUNT.h"
 #include "hub/feed_parse.h"
+#include "hub/hub_http.h"
 #include "orders/feed.h"
 #include "bench_hub.h"
 
@@ -37,6 +39,24 @@ Run measure(const std::function<void()>& rebuild)
     rebuild();
     longest = std::max(longest, sinceTick.elapsed());
     return {clock.elapsed(), longest};
+}
+
+// An order document of at least `bytes` bytes: the header of an order and item after item.
+std::string largeOrderDocument(size_t bytes)
+{
+    std::string doc = "{\n  \"code\": \"ZR-GRANDE\",\n  \"status\": \"CREATED\",\n"
+                      "  \"channel_out\": { \"name\": \"Loja Própria\" },\n"
+                      "  \"values_amount\": { \"total\": 1234.5 },\n  \"items\": [\n";
+    for (int i = 0; doc.size() < bytes; ++i) {
+        doc += i ? ",\n" : "";
+        doc += "    {\n      \"name\": \"Produto " + std::to_string(i) +
+               " com uma descrição longa como as dos marketplaces costumam ser\",\n"
+               "      \"quantity\": 1,\n      \"external_sku\": \"SKU-" + std::to_string(i) + "\",\n"
+               "      \"sku\": { \"sku\": \"" + std::to_string(100000 + i) +
+               "\", \"ean\": \"7891234567895\", \"external_id\": \"X" + std::to_string(i) + "\" },\n"
+               "      \"values_amount\": { \"unit\": 2.5, \"total\": 2.5, \"discount\": 0 }\n    }";
+    }
+    return doc + "\n  ]\n}\n";
 }
 
 QString readFeedText()
@@ -93,8 +113,7 @@ int main(int argc, char** argv)
     std::sort(ratios.begin(), ratios.end());
     std::printf("median ratio %.2f\n", ratios[ratios.size() / 2]);
 
-    // A feed far beyond the page size: 10,000 entries, about 5 MB, read and listed in one go
-    // (the window does not respond meanwhile).
+    // A feed far beyond the page size: 10,000 entries, about 5 MB, read and listed in one go.
     QStringList entries;
     const QString filler(420, QLatin1Char('x'));
     for (int i = 0; i < 10000; ++i)
@@ -111,6 +130,36 @@ int main(int argc, char** argv)
     std::printf("feed of 10000 entries (%.1f MB): rebuild %lld ms, longest timer gap %lld ms\n",
                 double(entries.join(QLatin1Char(',')).size()) / 1e6, static_cast<long long>(big.ms),
                 static_cast<long long>(big.longestGapMs));
+
+    // The worst a hub can send within the size limit: as many short entries as fit in 16 MB.
+    std::string packed = "[";
+    for (int i = 0; packed.size() + 100 < size_t(hubhttp::kMaxAnswerBytes); ++i)
+        packed += (i ? "," : "") + QStringLiteral(R"({"id":%1,"order_id":%2,"date":"2024-03-05T14:30:00.000Z",)"
+                                                  R"("status":"CREATED"})")
+                                       .arg(1000000 + i)
+                                       .arg(2000000 + i)
+                                       .toStdString();
+    packed += "]";
+    sim.setFeedBody(packed);
+    const Run full = measure([&] {
+        orders::rebuildOrderList(readFeedText(), false, false, QStringLiteral("Pendentes"), list, cancelled);
+    });
+    std::printf("feed of %d short entries at the 16 MB size limit: rebuild %lld ms, longest timer gap %lld ms\n",
+                list.recordCount(), static_cast<long long>(full.ms),
+                static_cast<long long>(full.longestGapMs));
+
+    // One order of the page answers a 2 MB document (thousands of items, indented as a hub may
+    // send it): the rebuild with details on compacts and parses it.
+    sim.setFeedBody(std::string());
+    const std::string bigOrder = largeOrderDocument(2 * 1000 * 1000);
+    sim.setOrderBodyFor(parseFeed(readFeedText()).front().orderId.toStdString(), bigOrder);
+    const Run heavy = measure([&] {
+        PedidoAtual = std::make_unique<TRootDTO>();
+        orders::rebuildOrderList(readFeedText(), true, false, QStringLiteral("Todos"), list, cancelled);
+    });
+    std::printf("rebuild with details, one order document of %.1f MB: rebuild %lld ms, longest timer gap %lld ms\n",
+                double(bigOrder.size()) / 1e6, static_cast<long long>(heavy.ms),
+                static_cast<long long>(heavy.longestGapMs));
     HubClient.reset();
     sim.stop();
     return 0;

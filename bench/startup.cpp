@@ -6,6 +6,7 @@
 #include "app/application.h"
 #include "app/qt_platform.h"
 #include "app/unt_PRINCIPAL.h"
+#include "bench_hub.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -20,17 +21,6 @@
 #include <vector>
 
 namespace {
-
-long residentKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
 
 class FirstPaint : public QObject {
 public:

@@ -19,7 +19,9 @@ struct Simulator::Impl {
 
 namespace {
 
-constexpr const char* kJson = "application/json";
+// With the charset named the HTTP library leaves answers uncompressed: its brotli, at the top
+// level, takes seconds per megabyte, which a test or benchmark would charge to the program.
+constexpr const char* kJson = "application/json; charset=utf-8";
 
 std::string errorBody(int status, const std::string& message)
 {
@@ -189,6 +191,15 @@ void Simulator::setFeedBody(const std::string& body)
     m_feedBody = body;
 }
 
+void Simulator::setOrderBodyFor(const std::string& orderId, const std::string& body)
+{
+    std::lock_guard lock(m_forcedMutex);
+    if (!body.empty())
+        m_orderBodyFor[orderId] = body;
+    else
+        m_orderBodyFor.erase(orderId);
+}
+
 void Simulator::record(Request r, const std::string& line)
 {
     {
@@ -278,6 +289,8 @@ void Simulator::routes()
                     const auto it = m_orderStatusFor.find(req.matches[1]);
                     if (it != m_orderStatusFor.end() && forced(res, it->second, false))
                         return;
+                    if (const auto body = m_orderBodyFor.find(req.matches[1]); body != m_orderBodyFor.end())
+                        return res.set_content(body->second, kJson);
                 }
                 std::string body;
                 if (!m_store->orderJson(req.matches[1], body))

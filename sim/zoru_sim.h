@@ -93,6 +93,9 @@ public:
     // A feed body answered with 200 instead of the feed (empty takes it back), for feeds the
     // store cannot hold: bad members, other shapes, huge lists.
     void setFeedBody(const std::string& body);
+    // A body answered with 200 for the reads of one order instead of its document (empty takes
+    // it back), for documents the store does not hold: huge ones, odd shapes.
+    void setOrderBodyFor(const std::string& orderId, const std::string& body);
 
 private:
     struct Impl;
@@ -112,6 +115,7 @@ private:
     mutable std::mutex m_forcedMutex;
     std::map<std::string, int> m_orderStatusFor;
     std::string m_feedBody;
+    std::map<std::string, std::string> m_orderBodyFor;
     mutable std::mutex m_logMutex;
     std::vector<Request> m_requests;
     std::vector<std::string> m_log;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QThreadPool>
 #include <functional>
+#include <memory>
+#include <type_traits>
 
 // Waiting without freezing: the caller blocks, the window keeps painting and timers keep firing,
 // but user input waits until the call returns. A busy cursor shows after about 300 ms.
@@ -17,3 +20,12 @@ void runWithoutFreezing(const std::function<void()>& work);
 // thread (to cut the work short); the wait then goes on until `work` ends. Returns true when the
 // bound was passed.
 bool runWithoutFreezing(const std::function<void()>& work, int boundMs, const std::function<void()>& onOverrun);
+
+// Frees a large value on a pool thread: hundreds of thousands of strings take the window's thread
+// longer than a frame to free.
+template <typename T>
+void releaseOffThread(T&& value)
+{
+    auto held = std::make_shared<std::decay_t<T>>(std::forward<T>(value));
+    QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });
+}

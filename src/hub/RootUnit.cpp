@@ -2,6 +2,7 @@
 #include "hub/ZoruUNT.h"
 
 #include "common/errors.h"
+#include "common/wait.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -64,12 +65,57 @@ bool parseIsoDateUtc(const QString& text, QDateTime& out)
     return true;
 }
 
-void TRootDTO::SetAsJson(const QString& text)
+OrderText::OrderText(const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
-    jsontext::Value doc;
-    if (!jsontext::parse(std::string_view(utf8.constData(), size_t(utf8.size())), doc))
+    m_json = jsontext::parse(std::string_view(utf8.constData(), size_t(utf8.size())), m_doc);
+    if (!m_json || !m_doc.isObject())
         return;
+    // The items are made here, where the parse ran: thousands of them would hold up the window.
+    for (size_t i = m_doc.keys.size(); i-- > 0;) {
+        if (m_doc.keys[i] != QLatin1String("items"))
+            continue;
+        jsontext::Value& items = m_doc.values[i];
+        if (!items.isArray())
+            break;
+        m_items.emplace();
+        for (const jsontext::Value& element : items.items) {
+            if (!element.isObject())
+                continue;
+            auto item = std::make_unique<TItemsDTO>();
+            item->fill(element);
+            m_items->push_back(std::move(item));
+        }
+        items.items = {};
+        break;
+    }
+}
+
+OrderText::OrderText(OrderText&&) noexcept = default;
+OrderText& OrderText::operator=(OrderText&&) noexcept = default;
+OrderText::~OrderText() = default;
+
+OrderText OrderText::readWithoutFreezing(const QString& text)
+{
+    // Orders of a few kilobytes parse in far less time than a thread takes to start.
+    constexpr qsizetype kParseInPlaceChars = 64 * 1024;
+    if (text.size() <= kParseInPlaceChars)
+        return OrderText(text);
+    OrderText order;
+    runWithoutFreezing([&order, text] { order = OrderText(text); });
+    return order;
+}
+
+void TRootDTO::SetAsJson(const QString& text)
+{
+    fill(OrderText(text));
+}
+
+void TRootDTO::fill(OrderText order)
+{
+    if (!order.m_json)
+        return;
+    const jsontext::Value& doc = order.m_doc;
     if (doc.type == jsontext::Value::Type::Null)
         return;
     if (!doc.isObject())
@@ -82,19 +128,11 @@ void TRootDTO::SetAsJson(const QString& text)
     if (const jsontext::Value* d = doc.member(QStringLiteral("date"));
         d && d->type == jsontext::Value::Type::String)
         parseIsoDateUtc(d->text, FDate);
-    if (const jsontext::Value* items = doc.member(QStringLiteral("items")); items && items->isArray()) {
-        std::vector<std::unique_ptr<TItemsDTO>> fresh;
-        for (const jsontext::Value& element : items->items) {
-            if (!element.isObject())
-                continue;
-            auto item = std::make_unique<TItemsDTO>();
-            item->fill(element);
-            fresh.push_back(std::move(item));
-        }
+    if (order.m_items) {
         // The old items go with the old sequence; the list is rebuilt from the new one when read.
         FItems.clear();
         FItemsBuilt = false;
-        FItemsArray = std::move(fresh);
+        FItemsArray = std::move(*order.m_items);
     }
     dtofield::record(doc, "seller", *FSeller);
     dtofield::record(doc, "shipping", *FShipping);

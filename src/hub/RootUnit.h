@@ -6,6 +6,7 @@
 #include <QList>
 #include <QString>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Base of the JSON documents: render and parse.
@@ -15,6 +16,25 @@ public:
     virtual QString GetAsJson() const = 0;
     virtual void SetAsJson(const QString& text) = 0;
     QString ToString() const { return GetAsJson(); }
+};
+
+// An order answer parsed ahead of the document it goes into, so that a large one can be parsed
+// off the window's thread: fill(OrderText(text)) does what SetAsJson(text) does.
+class OrderText {
+public:
+    OrderText() = default;
+    explicit OrderText(const QString& text);
+    OrderText(OrderText&&) noexcept;
+    OrderText& operator=(OrderText&&) noexcept;
+    ~OrderText();
+    // A large text is parsed on a worker thread while the window keeps painting.
+    static OrderText readWithoutFreezing(const QString& text);
+
+private:
+    friend class TRootDTO;
+    bool m_json = false;
+    jsontext::Value m_doc;                                        // without the items' contents
+    std::optional<std::vector<std::unique_ptr<TItemsDTO>>> m_items; // "items", when an array
 };
 
 // An order as the hub's order read describes it. Every nested record exists from creation.
@@ -45,6 +65,7 @@ public:
     // change nothing. Throws ConversionError for a text, number, true, false or array at the top
     // level (the document is unchanged).
     void SetAsJson(const QString& text) override;
+    void fill(OrderText order);
     QString GetAsJson() const override;
 
 private:

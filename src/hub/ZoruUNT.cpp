@@ -85,7 +85,7 @@ void TZoru::getFeedPedidos(bool Return, TRetornos& ret)
     raiseOnFailure(out, url, true);
     ret.cod_retorno = out.status;
     if (out.status == 200)
-        JsonRetorno = hubhttp::compactJson(out.body);
+        JsonRetorno = out.json;
     else if (out.status == 403)
         JsonRetorno = QStringLiteral("403");
     else if (out.status == 503)
@@ -99,7 +99,7 @@ void TZoru::getConsultaPedidoID(bool Return, TRetornos& ret)
     const hubhttp::Outcome out = get(Return, url, ret);
     raiseOnFailure(out, url, false);
     ret.cod_retorno = out.status;
-    JsonRetorno = hubhttp::compactJson(out.body);
+    JsonRetorno = out.json;
 }
 
 void TZoru::putCommitFeed(bool Return, TRetornos& ret)

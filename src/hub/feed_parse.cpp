@@ -1,6 +1,7 @@
 #include "hub/feed_parse.h"
 
 #include "common/errors.h"
+#include "common/wait.h"
 #include "hub/json_text.h"
 
 namespace {
@@ -54,6 +55,17 @@ FeedRead readFeed(const QString& text)
         }
         read.entries.push_back(std::move(e));
     }
+    return read;
+}
+
+FeedRead readFeedWithoutFreezing(const QString& text)
+{
+    // A page of twenty entries reads in far less time than a thread takes to start.
+    constexpr qsizetype kReadInPlaceChars = 64 * 1024;
+    if (text.size() <= kReadInPlaceChars)
+        return readFeed(text);
+    FeedRead read;
+    runWithoutFreezing([&read, text] { read = readFeed(text); });
     return read;
 }
 

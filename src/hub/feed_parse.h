@@ -20,6 +20,8 @@ struct FeedRead {
     bool failed() const { return !error.isEmpty(); }
 };
 FeedRead readFeed(const QString& text);
+// The same; a large text is read on a worker thread while the window keeps painting.
+FeedRead readFeedWithoutFreezing(const QString& text);
 
 // Turns a feed answer (the JSON array text left by getFeedPedidos) into its entries, in order.
 // Throws ConversionError when the text is not a JSON array, an element is not an object or lacks

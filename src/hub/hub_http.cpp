@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QThreadPool>
 #include <QUrl>
 #include <memory>
 
@@ -93,6 +94,36 @@ bool certainlyNotSent(QNetworkReply::NetworkError code)
     default:
         return false;
     }
+}
+
+// Bodies up to this size are compacted where they arrive; larger ones would hold the window up.
+constexpr qsizetype kCompactInPlaceBytes = 64 * 1024;
+// The most of a body that waits to be taken at a time, so no one piece takes long to copy.
+constexpr qint64 kReadPieceBytes = 256 * 1024;
+
+QString tooLargeText(const QString& url)
+{
+    return QStringLiteral("FALHA AO FALAR COM O ZORU: A RESPOSTA PASSOU DO LIMITE DE %1 MB E FOI "
+                          "RECUSADA.\rURL: %2")
+        .arg(kMaxAnswerBytes / (1024 * 1024))
+        .arg(shownUrl(url));
+}
+
+// Hands the outcome over with its body compacted; a large body is compacted on a pool thread and
+// the outcome comes back to this (the window's) thread.
+void deliver(Outcome out, const std::function<void(const Outcome&)>& onDone)
+{
+    if (!out.answered() || out.body.size() <= kCompactInPlaceBytes) {
+        if (out.answered())
+            out.json = compactJson(out.body);
+        onDone(out);
+        return;
+    }
+    QObject* home = QCoreApplication::instance();
+    QThreadPool::globalInstance()->start([out = std::move(out), onDone, home]() mutable {
+        out.json = compactJson(out.body);
+        QMetaObject::invokeMethod(home, [out = std::move(out), onDone] { onDone(out); }, Qt::QueuedConnection);
+    });
 }
 
 } // namespace
@@ -191,12 +222,41 @@ void start(const QByteArray& verb, const QString& url, const QString& token, con
         if (!errors.isEmpty())
             *sslDetail = errors.first().errorString();
     });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, url, sslDetail, bodyWritten, onDone] {
+    // The body is taken as it comes, in small pieces: copied out in one go at the end, a large one
+    // would hold the window up. It is refused as soon as it is announced or has grown beyond the
+    // limit, not once it is all here.
+    auto received = std::make_shared<QByteArray>();
+    auto tooLarge = std::make_shared<bool>(false);
+    auto refuseBeyond = [reply, tooLarge](qint64 bytes) {
+        if (bytes > kMaxAnswerBytes && !*tooLarge) {
+            *tooLarge = true;
+            reply->abort();
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, received, refuseBeyond] {
+        bool known = false;
+        const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && announced <= kMaxAnswerBytes)
+            received->reserve(announced);
+        else if (known)
+            refuseBeyond(announced);
+    });
+    reply->setReadBufferSize(kReadPieceBytes);
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, received, refuseBeyond] {
+        const qsizetype at = received->size();
+        received->resize(at + reply->bytesAvailable());
+        received->resize(at + qMax<qint64>(0, reply->read(received->data() + at, received->size() - at)));
+        refuseBeyond(received->size());
+    });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, url, sslDetail, bodyWritten, received, tooLarge, onDone] {
         Outcome out;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (status.isValid() && status.toInt() > 0) {
+        if (*tooLarge) {
+            out.error = tooLargeText(url);
+        } else if (status.isValid() && status.toInt() > 0) {
             out.status = status.toInt();
-            out.body = reply->readAll();
+            out.body = std::move(*received);
+            out.body += reply->readAll();
         } else {
             const QString detail = sslDetail->isEmpty() ? reply->errorString() : *sslDetail;
             out.error = QStringLiteral("FALHA AO FALAR COM O ZORU: %1.\rURL: %2")
@@ -204,7 +264,7 @@ void start(const QByteArray& verb, const QString& url, const QString& token, con
             out.notSent = certainlyNotSent(reply->error()) && !*bodyWritten;
         }
         reply->deleteLater();
-        onDone(out);
+        deliver(std::move(out), onDone);
     });
 }
 

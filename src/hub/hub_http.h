@@ -12,10 +12,15 @@ class QNetworkReply;
 // to another address), and a bound on the time without data.
 namespace hubhttp {
 
+// The largest answer taken from the hub. A longer one is cut off as soon as it passes this and
+// counts as no answer: a broken or hostile hub must not fill the workstation's memory.
+inline constexpr qint64 kMaxAnswerBytes = 16 * 1024 * 1024;
+
 // What came back: an answer (status > 0 and its body) or, when none came, the operator's text.
 struct Outcome {
     int status = 0;
     QByteArray body;
+    QString json; // the body as compact JSON text, empty when it is not JSON
     QString error;
     // No answer, and the request certainly never reached the hub (refused, lookup, TLS).
     bool notSent = false;
@@ -52,7 +57,8 @@ public:
     static bool taken();
 };
 
-// Starts one request; `onDone` gets the outcome once (never synchronously).
+// Starts one request; `onDone` gets the outcome once (never synchronously), with the body
+// already compacted (a large one off the window's thread).
 void start(const QByteArray& verb, const QString& url, const QString& token, const QByteArray* body,
            std::function<void(const Outcome&)> onDone);
 

@@ -40,7 +40,7 @@ std::vector<LeituraPedido> TZoru::lerPedidos(bool Return, const QStringList& ord
             r.erro = hubhttp::statusFailure(out.status, r.url);
         else {
             r.status = out.status;
-            r.json = hubhttp::compactJson(out.body);
+            r.json = out.json;
         }
         if (++finished == result.size())
             done();

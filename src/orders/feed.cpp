@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "common/text.h"
+#include "common/wait.h"
 #include "data/memtable.h"
 #include "hub/RootUnit.h"
 #include "hub/ZoruUNT.h"
@@ -9,6 +10,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <tuple>
 
 namespace orders {
 
@@ -118,8 +120,11 @@ std::vector<OrderExtras> readOrderExtras(const std::vector<FeedEntry>& entries, 
             TRetornos ret;
             if (HubClient)
                 HubClient->aplicarLeitura(reads[readIndex[i]], ret);
+            // A large order is parsed while the window keeps painting; the document is the one
+            // in place once the parse is done.
+            OrderText order = OrderText::readWithoutFreezing(JsonRetorno);
             if (PedidoAtual)
-                PedidoAtual->SetAsJson(JsonRetorno);
+                PedidoAtual->fill(std::move(order));
         } catch (const ZoruError&) {
             // Ignored: the row takes what the document holds from the order before.
         }
@@ -159,19 +164,17 @@ void defineOrderListTable(MemTable& list)
     list.open();
 }
 
-void rebuildOrderList(const QString& feedText, bool details, bool producao, const QString& comboText,
-                      MemTable& list, MemTable& cancelled)
-{
-    const FeedRead read = readFeed(feedText);
-    // The order reads come before the tables are touched: they wait for the hub, and a repaint
-    // meanwhile must find the tables as the last rebuild left them.
-    const std::vector<OrderExtras> extras =
-        details ? readOrderExtras(read.entries, producao) : std::vector<OrderExtras>();
+namespace {
 
+// Both tables as the rebuild leaves them: defined anew, with the rows of the entries that stay and
+// the status filter applied; when the feed failed part-way, the rows before the failure, none
+// dropped and no filter.
+void fillTables(const FeedRead& read, const std::vector<OrderExtras>& extras, bool details,
+                const QString& comboText, MemTable& list, MemTable& cancelled)
+{
     defineCancelledTable(cancelled);
     defineOrderListTable(list);
 
-    // A feed that fails part-way keeps every row written before the failure, none dropped.
     const std::vector<bool> keep =
         read.failed() ? std::vector<bool>(read.entries.size(), true) : retainedEntries(read.entries);
     for (size_t i = 0; i < read.entries.size(); ++i) {
@@ -198,12 +201,46 @@ void rebuildOrderList(const QString& feedText, bool details, bool producao, cons
         list.post();
     }
     if (read.failed())
-        throw ConversionError(read.error);
+        return;
 
     const StatusFilter f = statusFilter(comboText);
     list.setFilter(f.text);
     list.setFiltered(f.filtered);
     list.first();
+}
+
+} // namespace
+
+void rebuildOrderList(const QString& feedText, bool details, bool producao, const QString& comboText,
+                      MemTable& list, MemTable& cancelled)
+{
+    FeedRead read = readFeedWithoutFreezing(feedText);
+    // The order reads come before the tables are touched: they wait for the hub, and a repaint
+    // meanwhile must find the tables as the last rebuild left them.
+    std::vector<OrderExtras> extras =
+        details ? readOrderExtras(read.entries, producao) : std::vector<OrderExtras>();
+
+    // A page of the feed is listed in place. A long list is built away from the window's thread
+    // and swapped in at once. The rows replaced are freed away from it, whatever this feed's
+    // size: the last one may have been long.
+    constexpr size_t kListInPlaceEntries = 1000;
+    MemTable newList, newCancelled;
+    const QString filterText = comboText;
+    auto build = [&read, &extras, details, filterText, &newList, &newCancelled] {
+        fillTables(read, extras, details, filterText, newList, newCancelled);
+    };
+    if (read.entries.size() > kListInPlaceEntries)
+        runWithoutFreezing(build);
+    else
+        build();
+    std::swap(list, newList);
+    std::swap(cancelled, newCancelled);
+
+    const QString error = read.error;
+    releaseOffThread(
+        std::make_tuple(std::move(newList), std::move(newCancelled), std::move(read), std::move(extras)));
+    if (!error.isEmpty())
+        throw ConversionError(error);
 }
 
 } // namespace orders

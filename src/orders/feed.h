@@ -40,14 +40,16 @@ struct OrderExtras {
 // ignored and the row gets what the document then holds. Leaves OrderIdAtual at the last id.
 std::vector<OrderExtras> readOrderExtras(const std::vector<FeedEntry>& entries, bool producao);
 
-// Defines both tables anew (empty, filter off and cleared), fills them from the feed text and
-// applies the status filter. Throws ConversionError for a feed that cannot be read, after writing
-// the rows of the entries before the bad element (and without dropping or filtering).
 // Defines the order list table anew (its eight fields, open, empty, unfiltered) and the table of
 // cancelled orders; the rebuild starts with these.
 void defineOrderListTable(MemTable& list);
 void defineCancelledTable(MemTable& cancelled);
 
+// Defines both tables anew (empty, filter off and cleared), fills them from the feed text and
+// applies the status filter. Throws ConversionError for a feed that cannot be read, after writing
+// the rows of the entries before the bad element (and without dropping or filtering). A large
+// feed is read and listed away from the window's thread, which keeps painting meanwhile; the
+// tables change at once, at the end.
 void rebuildOrderList(const QString& feedText, bool details, bool producao, const QString& comboText,
                       MemTable& list, MemTable& cancelled);
 

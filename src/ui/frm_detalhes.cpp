@@ -130,7 +130,10 @@ void TfrmPRINCIPAL::cl_PedidosClick()
         TRetornos ret;
         HubClient->getConsultaPedidoID(ModoProducao != 0, ret);
         json = JsonRetorno;
-        PedidoAtual->SetAsJson(json);
+        OrderText order = OrderText::readWithoutFreezing(json);
+        if (!PedidoAtual)
+            throw HubError(kOffline);
+        PedidoAtual->fill(std::move(order));
     } catch (const std::exception&) {
         // The load ends here; the list may refresh while the operator reads the message.
         busy.reset();

@@ -7,6 +7,7 @@
 #include "data/unt_DM.h"
 #include "hub/RootUnit.h"
 #include "hub/ZoruUNT.h"
+#include "hub/hub_http.h"
 #include "hub/hub_state.h"
 #include "settings/settings.h"
 
@@ -155,6 +156,14 @@ TEST_F(ListaPedidosTest, FeedAnswersBecomeTheListAsTheOperatorExpects)
          .light = kRed,
          .counterAdded = 1,
          .retorno = kBaseline},
+        {.name = "answer beyond the size limit, as no answer",
+         .feed = QLatin1Char('[') + QString(hubhttp::kMaxAnswerBytes, QLatin1Char(' ')) + QLatin1Char(']'),
+         .rows = {kBaselineRow},
+         .pendentes = "Quantidade na Lista: 1",
+         .timerOn = false,
+         .light = kRed,
+         .counterAdded = 1,
+         .retorno = kBaseline},
     };
 
     for (const FeedCase& c : cases) {
@@ -207,7 +216,7 @@ TEST_F(ListaPedidosTest, FeedAnswersBecomeTheListAsTheOperatorExpects)
                             .hasMatch())
                 << frmPRINCIPAL->lb_UltimaAtualizacao->text().toStdString();
         }
-        if (c.offline) {
+        if (c.light == kRed) {
             EXPECT_EQ(frmPRINCIPAL->lb_PedidoRealizadoEM->text(), "Servidor Zoru Offline no momento.");
         } else {
             EXPECT_EQ(frmPRINCIPAL->lb_PedidoRealizadoEM->text(), "antes");

@@ -1,5 +1,6 @@
 #include "support/tcp_tools.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -157,4 +158,80 @@ void TcpProxy::run()
     }
     close(m_listener);
     m_listener = -1;
+}
+
+StreamingAnswer::StreamingAnswer(std::string head, std::string chunk, qint64 limit)
+    : m_head(std::move(head)), m_chunk(std::move(chunk)), m_limit(limit)
+{
+    m_listener = listenOnLoopback(16, &m_port);
+    if (pipe(m_wake) != 0)
+        m_wake[0] = m_wake[1] = -1;
+    m_thread = std::thread([this] { run(); });
+}
+
+StreamingAnswer::~StreamingAnswer()
+{
+    m_stop = true;
+    const char c = 1;
+    (void)!write(m_wake[1], &c, 1);
+    m_thread.join();
+    close(m_listener);
+    close(m_wake[0]);
+    close(m_wake[1]);
+}
+
+void StreamingAnswer::run()
+{
+    while (!m_stop) {
+        pollfd fds[] = {{m_wake[0], POLLIN, 0}, {m_listener, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0 || m_stop)
+            break;
+        if (fds[1].revents & POLLIN) {
+            const int client = accept(m_listener, nullptr, nullptr);
+            if (client >= 0) {
+                answer(client);
+                close(client);
+            }
+        }
+    }
+}
+
+void StreamingAnswer::answer(int client)
+{
+    // The request itself does not matter: read up to the end of its headers.
+    std::string request;
+    char buf[4096];
+    while (request.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t n = read(client, buf, sizeof(buf));
+        if (n <= 0)
+            return;
+        request.append(buf, size_t(n));
+    }
+    auto sendAll = [client](const char* data, size_t size) {
+        for (size_t done = 0; done < size;) {
+            const ssize_t w = send(client, data + done, size - done, MSG_NOSIGNAL);
+            if (w <= 0)
+                return false;
+            done += size_t(w);
+        }
+        return true;
+    };
+    if (!sendAll(m_head.data(), m_head.size()))
+        return;
+    qint64 left = m_limit;
+    while (left > 0 && !m_stop && !m_chunk.empty()) {
+        const size_t n = size_t(std::min<qint64>(left, qint64(m_chunk.size())));
+        if (!sendAll(m_chunk.data(), n))
+            return;
+        m_sent += qint64(n);
+        left -= qint64(n);
+    }
+    // Held open until the client hangs up (or the server goes away).
+    while (!m_stop) {
+        pollfd fds[] = {{m_wake[0], POLLIN, 0}, {client, POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0 || m_stop)
+            return;
+        if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) && read(client, buf, sizeof(buf)) <= 0)
+            return;
+    }
 }

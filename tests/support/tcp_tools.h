@@ -3,6 +3,7 @@
 #include <QtGlobal>
 #include <atomic>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -44,5 +45,30 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_cut{false};
     std::atomic<bool> m_frozen{false};
+    std::thread m_thread;
+};
+
+// A loopback HTTP server that answers every request with `head` (status line and headers) and
+// then `chunk` over and over, `limit` bytes of body at most, and holds the connection until the
+// client hangs up: an answer that never ends, or one that announces more than ever comes.
+class StreamingAnswer {
+public:
+    StreamingAnswer(std::string head, std::string chunk, qint64 limit);
+    ~StreamingAnswer();
+    quint16 port() const { return m_port; }
+    // Body bytes written to the connections so far.
+    qint64 bodyBytesSent() const { return m_sent; }
+
+private:
+    void run();
+    void answer(int client);
+
+    std::string m_head, m_chunk;
+    qint64 m_limit;
+    quint16 m_port = 0;
+    int m_listener = -1;
+    int m_wake[2] = {-1, -1};
+    std::atomic<bool> m_stop{false};
+    std::atomic<qint64> m_sent{0};
     std::thread m_thread;
 };
