@@ -4,6 +4,7 @@
 #include "app/controls.h"
 #include "app/pictures.h"
 #include "app/unt_ATENCAO.h"
+#include "common/busy.h"
 #include "common/paths.h"
 #include "common/platform.h"
 #include "common/text.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -31,7 +33,8 @@ TfrmPRINCIPAL::TfrmPRINCIPAL(QWidget* parent) : QMainWindow(parent)
     setWindowTitle(QStringLiteral("Velcarion - e-Commerce | Integração Zoru"));
     setWindowIcon(trayIconPicture());
     setFont(designFont(QStringLiteral("Segoe UI"), 12));
-    setMinimumSize(800, 600);
+    // The minimum is of the outer size; until the frame is known, that of the design's.
+    setMinimumSize(784, 561);
     resize(784, 561);
 
     auto* central = new QWidget(this);
@@ -48,6 +51,10 @@ TfrmPRINCIPAL::TfrmPRINCIPAL(QWidget* parent) : QMainWindow(parent)
     cl_Pedidos->setItemHeight(42);
     cl_Pedidos->setSelectedOpacity(120);
     cl_Pedidos->setEnabled(false);  // the first tick's tail enables it
+    // White whatever the platform's theme: the rows' grey labels are drawn for it.
+    QPalette listPalette = cl_Pedidos->palette();
+    listPalette.setColor(QPalette::Base, Qt::white);
+    cl_Pedidos->setPalette(listPalette);
     setUpOrderRows();
     middle->addWidget(cl_Pedidos, 1);
     buildDetailsPanel();
@@ -74,6 +81,7 @@ TfrmPRINCIPAL::TfrmPRINCIPAL(QWidget* parent) : QMainWindow(parent)
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
 
+    showLabelsAsPlainText(this);
     FormCreate();
     Timer->start();
 }
@@ -104,13 +112,15 @@ void TfrmPRINCIPAL::buildTray()
 
 void TfrmPRINCIPAL::FormCreate()
 {
-    if (!settings::loadAtStartup()) {
+    const settings::StartupLoad loaded = settings::loadAtStartup();
+    if (!loaded) {
         // The attention dialog does not exist yet: tell the operator once start-up has finished.
         const QString path = settingsFilePath();
-        QTimer::singleShot(0, [path] {
-            showAttention(QStringLiteral("NÃO FOI POSSÍVEL GRAVAR O ARQUIVO\r DE CONFIGURAÇÕES:\r%1\rO PROGRAMA SEGUE COM OS\r VALORES CORRIGIDOS!!!")
-                              .arg(path));
-        });
+        const QString message =
+            !loaded.read
+                ? QStringLiteral("NÃO FOI POSSÍVEL LER O ARQUIVO\r DE CONFIGURAÇÕES:\r%1\rO PROGRAMA SEGUE COM OS\r VALORES PADRÃO!!!")
+                : QStringLiteral("NÃO FOI POSSÍVEL GRAVAR O ARQUIVO\r DE CONFIGURAÇÕES:\r%1\rO PROGRAMA SEGUE COM OS\r VALORES CORRIGIDOS!!!");
+        QTimer::singleShot(0, [message, path] { showAttention(message.arg(path)); });
     }
     lb_DataHora->setText(clockText(QDateTime::currentDateTime()));
     lb_DataHora->adjustSize();
@@ -122,17 +132,30 @@ void TfrmPRINCIPAL::FormCreate()
     }
 }
 
+void TfrmPRINCIPAL::keepMinimumOuterSize()
+{
+    const QSize frame = frameGeometry().size() - size();
+    const QSize minimum = QSize(800, 600) - frame;
+    if (frame.isValid() && minimumSize() != minimum)
+        setMinimumSize(minimum);
+}
+
 void TfrmPRINCIPAL::showEvent(QShowEvent* e)
 {
     QMainWindow::showEvent(e);
+    keepMinimumOuterSize();
     // Let the window paint before the connectivity test runs.
     QTimer::singleShot(0, this, &TfrmPRINCIPAL::FormShow);
 }
 
 void TfrmPRINCIPAL::FormShow()
 {
+    if (deferWhileBusy(QStringLiteral("show"), &TfrmPRINCIPAL::FormShow))
+        return;
     if (!isVisible())
         return;
+    // The connectivity test waits: nothing else starts meanwhile.
+    BusyGuard busy;
     if (isInternetOk()) {
         if (frmConfiguracoes)
             frmConfiguracoes->fillFromSettings();
@@ -149,12 +172,28 @@ bool TfrmPRINCIPAL::isInternetOk() { return platform().isConnected(ConfigConexao
 void TfrmPRINCIPAL::changeEvent(QEvent* e)
 {
     QMainWindow::changeEvent(e);
+    // The window system minimizes at any moment, also in the middle of a refresh: the minimize
+    // handler (which rebuilds the list) waits for it to end.
     if (e->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized))
         QTimer::singleShot(0, this, &TfrmPRINCIPAL::ApplicationMinimize);
 }
 
+bool TfrmPRINCIPAL::deferWhileBusy(const QString& key, void (TfrmPRINCIPAL::*handler)())
+{
+    if (!BusyGuard::active())
+        return false;
+    QPointer<TfrmPRINCIPAL> self(this);
+    BusyGuard::runOrDefer(key, [self, handler] {
+        if (self)
+            (self.data()->*handler)();
+    });
+    return true;
+}
+
 void TfrmPRINCIPAL::ApplicationMinimize()
 {
+    if (deferWhileBusy(QStringLiteral("minimize"), &TfrmPRINCIPAL::ApplicationMinimize))
+        return;
     setWindowState(windowState() & ~Qt::WindowMinimized);
     if (frm_Alerta)
         setStayOnTop(frm_Alerta, true);
@@ -167,6 +206,8 @@ void TfrmPRINCIPAL::ApplicationMinimize()
 
 void TfrmPRINCIPAL::TrayIconClick()
 {
+    if (deferWhileBusy(QStringLiteral("tray"), &TfrmPRINCIPAL::TrayIconClick))
+        return;
     if (isVisible())
         return;
     show();
@@ -181,6 +222,8 @@ void TfrmPRINCIPAL::PopupMenuPopup()
 
 void TfrmPRINCIPAL::ExibirClick()
 {
+    if (deferWhileBusy(QStringLiteral("tray-menu"), &TfrmPRINCIPAL::ExibirClick))
+        return;
     if (isVisible()) {
         setStayOnTop(this, false);
         hide();
@@ -202,5 +245,8 @@ void TfrmPRINCIPAL::closeEvent(QCloseEvent* e)
 void TfrmPRINCIPAL::resizeEvent(QResizeEvent* e)
 {
     QMainWindow::resizeEvent(e);
+    // The window manager may tell the frame only after the window is shown.
+    if (isVisible())
+        keepMinimumOuterSize();
     FormResize();
 }

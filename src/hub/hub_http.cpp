@@ -151,6 +151,9 @@ void start(const QByteArray& verb, const QString& url, const QString& token, con
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(g_timeoutMs);
+    // Nothing survives from one operation to the next: no cookie is sent or kept.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     if (request.url().scheme() == QLatin1String("https"))
         request.setSslConfiguration(sslConfiguration());
 
@@ -164,7 +167,13 @@ void start(const QByteArray& verb, const QString& url, const QString& token, con
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, url, sslDetail, onDone] {
         Outcome out;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        if (status.isValid() && status.toInt() > 0) {
+        // A body cut off, a time-out or a reset after the status line is no answer: only a
+        // reply that finished without a transport error is one (HTTP statuses come as errors of
+        // the content, protocol and server ranges).
+        const QNetworkReply::NetworkError error = reply->error();
+        const bool transportFailed = (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) ||
+                                     error == QNetworkReply::ProtocolFailure;
+        if (status.isValid() && status.toInt() > 0 && !transportFailed) {
             out.status = status.toInt();
             out.body = reply->readAll();
         } else {

@@ -120,7 +120,7 @@ TEST(SettingsStartup, UnwritableFolderKeepsTheRepairedValues)
     exe.write("velcarion-zoru.ini", "[zoruconfig]\norderlist=99\n");
     QFile::setPermissions(exe.dir(), QFile::ReadOwner | QFile::ExeOwner);
     QFile::setPermissions(exe.iniPath(), QFile::ReadOwner);
-    const bool saved = settings::loadAtStartup();
+    const bool saved = settings::loadAtStartup().written;
     QFile::setPermissions(exe.dir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (geteuid() != 0) {  // root writes anyway
         EXPECT_FALSE(saved);
