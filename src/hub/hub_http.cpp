@@ -169,17 +169,23 @@ void start(const QByteArray& verb, const QString& url, const QString& token, con
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         // A body cut off, a time-out or a reset after the status line is no answer: only a
         // reply that finished without a transport error is one (HTTP statuses come as errors of
-        // the content, protocol and server ranges).
-        const QNetworkReply::NetworkError error = reply->error();
+        // the content, protocol and server ranges). A reply can also finish without an error
+        // short of the announced length (the close came with the last bytes): no answer either.
+        QNetworkReply::NetworkError error = reply->error();
+        const QByteArray body = reply->readAll();
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (error == QNetworkReply::NoError && length.isValid() && reply->rawHeader("Content-Encoding").isEmpty() &&
+            body.size() < length.toLongLong())
+            error = QNetworkReply::RemoteHostClosedError;
         const bool transportFailed = (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) ||
                                      error == QNetworkReply::ProtocolFailure;
         if (status.isValid() && status.toInt() > 0 && !transportFailed) {
             out.status = status.toInt();
-            out.body = reply->readAll();
+            out.body = body;
         } else {
             const QString detail = sslDetail->isEmpty() ? reply->errorString() : *sslDetail;
             out.error = QStringLiteral("FALHA AO FALAR COM O ZORU: %1.\rURL: %2")
-                            .arg(failureText(reply->error(), detail), shownUrl(url));
+                            .arg(failureText(error, detail), shownUrl(url));
         }
         reply->deleteLater();
         onDone(out);
