@@ -144,25 +144,36 @@ void TfrmPRINCIPAL::showEvent(QShowEvent* e)
 {
     QMainWindow::showEvent(e);
     keepMinimumOuterSize();
-    // Let the window paint before the connectivity test runs.
-    QTimer::singleShot(0, this, &TfrmPRINCIPAL::FormShow);
+    // Let the window paint before the connectivity test runs; once per showing.
+    m_formShowDue = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_formShowDue)
+            FormShow();
+    });
 }
 
 void TfrmPRINCIPAL::FormShow()
 {
     if (deferWhileBusy(QStringLiteral("show"), &TfrmPRINCIPAL::FormShow))
         return;
+    m_formShowDue = false;
     if (!isVisible())
         return;
-    // The connectivity test waits: nothing else starts meanwhile.
-    BusyGuard busy;
-    if (isInternetOk()) {
-        if (frmConfiguracoes)
-            frmConfiguracoes->fillFromSettings();
-        settings::deriveHubState();
-        if (frm_Alerta && frm_Alerta->isVisible())
-            frm_Alerta->hide();
-    } else {
+    bool connected = false;
+    {
+        // The connectivity test waits: nothing else starts meanwhile. The message below only
+        // waits for the operator; the polling goes on under it.
+        BusyGuard busy;
+        connected = isInternetOk();
+        if (connected) {
+            if (frmConfiguracoes)
+                frmConfiguracoes->fillFromSettings();
+            settings::deriveHubState();
+            if (frm_Alerta && frm_Alerta->isVisible())
+                frm_Alerta->hide();
+        }
+    }
+    if (!connected) {
         showAttention(QStringLiteral("É NECESSÁRIO TER UMA\r CONEXÃO COM A INTERNET ATIVA\r E SEM BLOQUEIOS.\rREINICIE O APLICATIVO \rQUANDO ESTIVER CONECTADO!!!"));
     }
 }
@@ -192,8 +203,15 @@ bool TfrmPRINCIPAL::deferWhileBusy(const QString& key, void (TfrmPRINCIPAL::*han
 
 void TfrmPRINCIPAL::ApplicationMinimize()
 {
-    if (deferWhileBusy(QStringLiteral("minimize"), &TfrmPRINCIPAL::ApplicationMinimize))
+    if (BusyGuard::active()) {
+        QPointer<TfrmPRINCIPAL> self(this);
+        BusyGuard::runOrDefer(QStringLiteral("minimize"), [self] {
+            // Restored while it waited for the operation: the later request stands.
+            if (self && (self->windowState() & Qt::WindowMinimized))
+                self->ApplicationMinimize();
+        });
         return;
+    }
     setWindowState(windowState() & ~Qt::WindowMinimized);
     if (frm_Alerta)
         setStayOnTop(frm_Alerta, true);
@@ -222,14 +240,20 @@ void TfrmPRINCIPAL::PopupMenuPopup()
 
 void TfrmPRINCIPAL::ExibirClick()
 {
-    if (deferWhileBusy(QStringLiteral("tray-menu"), &TfrmPRINCIPAL::ExibirClick))
-        return;
-    if (isVisible()) {
-        setStayOnTop(this, false);
-        hide();
-    } else {
-        show();
-    }
+    // The item does what it said when chosen ("Minimizar" or "Mostrar"), also when it has to
+    // wait for an operation to end.
+    const bool hideWindow = isVisible();
+    QPointer<TfrmPRINCIPAL> self(this);
+    BusyGuard::runOrDefer(QStringLiteral("tray-menu"), [self, hideWindow] {
+        if (!self)
+            return;
+        if (hideWindow) {
+            setStayOnTop(self, false);
+            self->hide();
+        } else {
+            self->show();
+        }
+    });
 }
 
 void TfrmPRINCIPAL::SairClick() { close(); }

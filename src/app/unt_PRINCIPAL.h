@@ -117,6 +117,7 @@ private:
     bool deferWhileBusy(const QString& key, void (TfrmPRINCIPAL::*handler)());
     // The minimum of 800 x 600 is the outer size: the client's minimum is that less the frame.
     void keepMinimumOuterSize();
+    bool m_formShowDue = false; // shown, its show handler not run yet
 
     // [order list rows]
 public:
