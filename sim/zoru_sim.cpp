@@ -200,6 +200,12 @@ void Simulator::setOrderBodyFor(const std::string& orderId, const std::string& b
         m_orderBodyFor.erase(orderId);
 }
 
+void Simulator::setCookie(const std::string& cookie)
+{
+    std::lock_guard lock(m_forcedMutex);
+    m_cookie = cookie;
+}
+
 void Simulator::record(Request r, const std::string& line)
 {
     {
@@ -219,6 +225,13 @@ void Simulator::routes()
     auto logged = [this](auto fn) {
         return [this, fn](const httplib::Request& req, httplib::Response& res) {
             fn(req, res);
+            {
+                std::lock_guard lock(m_forcedMutex);
+                if (!m_cookie.empty())
+                    res.set_header("Set-Cookie", m_cookie);
+            }
+            if (const Cut cut = m_cut; cut != Cut::None && req.method == "GET" && (res.status == -1 || res.status == 200))
+                cutOff(res, cut);
             recordRequest(req, res, true);
         };
     };
@@ -318,11 +331,30 @@ void Simulator::routes()
     svr.Delete(".*", notFound);
 }
 
+void Simulator::cutOff(httplib::Response& res, Cut cut)
+{
+    // The status line and the full Content-Length go out, then half the body, then the server
+    // closes the connection or falls silent (until it is stopped or a few seconds have passed).
+    auto body = std::make_shared<std::string>(std::move(res.body));
+    res.body.clear();
+    const std::string type = res.get_header_value("Content-Type");
+    res.headers.erase("Content-Type");
+    res.set_content_provider(body->size(), type,
+                             [this, body, cut](size_t offset, size_t, httplib::DataSink& sink) {
+                                 if (offset == 0)
+                                     sink.write(body->data(), body->size() / 2);
+                                 const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+                                 while (cut == Cut::Stall && m_running && std::chrono::steady_clock::now() < until)
+                                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                                 return false;
+                             });
+}
+
 void Simulator::recordRequest(const httplib::Request& req, const httplib::Response& res, bool tokenOk)
 {
     // A handler that only set content leaves the status for the server to fill in: 200.
     const int status = res.status == -1 ? 200 : res.status;
-    Request r{req.method, req.target, req.body, tokenOk, status};
+    Request r{req.method, req.target, req.body, tokenOk, status, req.get_header_value("Cookie")};
     std::string line = clock() + " " + req.method + " " + req.target + " -> " + std::to_string(status);
     if (!tokenOk)
         line += " (integration-token inválido)";

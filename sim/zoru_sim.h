@@ -48,7 +48,12 @@ struct Request {
     std::string body;
     bool tokenOk = false;
     int status = 0;
+    std::string cookie; // the Cookie header sent, if any
 };
+
+// How the answers of the reads end: whole, or cut off half-way through their body after the
+// status line and the full Content-Length (the connection then closed, or left silent).
+enum class Cut { None, Close, Stall };
 
 class OrderStore;
 
@@ -96,6 +101,10 @@ public:
     // A body answered with 200 for the reads of one order instead of its document (empty takes
     // it back), for documents the store does not hold: huge ones, odd shapes.
     void setOrderBodyFor(const std::string& orderId, const std::string& body);
+    // The 200 answers of the feed and order reads are cut off half-way (None takes it back).
+    void setCut(Cut cut) { m_cut = cut; }
+    // Every answer sets this cookie (Set-Cookie header; empty: none).
+    void setCookie(const std::string& cookie);
 
 private:
     struct Impl;
@@ -112,16 +121,19 @@ private:
     std::condition_variable m_holdCv;
     int m_holdGeneration = 0;
     std::atomic<bool> m_garbage;
+    std::atomic<Cut> m_cut{Cut::None};
     mutable std::mutex m_forcedMutex;
     std::map<std::string, int> m_orderStatusFor;
     std::string m_feedBody;
     std::map<std::string, std::string> m_orderBodyFor;
+    std::string m_cookie;
     mutable std::mutex m_logMutex;
     std::vector<Request> m_requests;
     std::vector<std::string> m_log;
 
     void routes();
     void recordRequest(const httplib::Request& req, const httplib::Response& res, bool tokenOk);
+    void cutOff(httplib::Response& res, Cut cut);
     void record(Request r, const std::string& line);
 };
 

@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <algorithm>
 
 QColor winColor(int value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
 
@@ -268,6 +269,12 @@ void setBackgroundColor(QWidget* w, const QColor& c)
 
 QColor backgroundColor(const QWidget* w) { return w->palette().color(QPalette::Window); }
 
+void showLabelsAsPlainText(QWidget* root)
+{
+    for (QLabel* l : root->findChildren<QLabel*>())
+        l->setTextFormat(Qt::PlainText);
+}
+
 void setStayOnTop(QWidget* window, bool on)
 {
     if (window->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == on)
@@ -283,11 +290,61 @@ SpinEdit::SpinEdit(int minimum, int maximum, int value, QWidget* parent) : QSpin
     setRange(minimum, maximum);
     setValue(value);
     setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { m_held.clear(); });
 }
 
 QString SpinEdit::text() const { return lineEdit()->text(); }
 
-void SpinEdit::setText(const QString& text) { lineEdit()->setText(text); }
+void SpinEdit::setText(const QString& text)
+{
+    bool ok = false;
+    const int n = text.toInt(&ok);
+    if (ok && n >= minimum() && n <= maximum()) {
+        m_held.clear();
+        setValue(n);
+    } else {
+        m_held = text;
+    }
+    lineEdit()->setText(text);
+}
+
+void SpinEdit::fixup(QString& input) const
+{
+    bool ok = false;
+    const qlonglong n = input.trimmed().toLongLong(&ok);
+    if (ok)
+        input = QString::number(std::clamp<qlonglong>(n, minimum(), maximum()));
+    else
+        QSpinBox::fixup(input);
+}
+
+void SpinEdit::stepBy(int steps)
+{
+    if (!m_held.isEmpty()) {
+        QString within = m_held;
+        fixup(within);
+        m_held.clear();
+        bool ok = false;
+        const int n = within.toInt(&ok);
+        if (ok)
+            setValue(n);
+    }
+    QSpinBox::stepBy(steps);
+}
+
+void SpinEdit::showEvent(QShowEvent* e)
+{
+    // Showing writes the value back into the text: a number beyond the limits would be lost.
+    QSpinBox::showEvent(e);
+    if (!m_held.isEmpty())
+        lineEdit()->setText(m_held);
+}
+
+void SpinEdit::focusOutEvent(QFocusEvent* e)
+{
+    QSpinBox::focusOutEvent(e);
+    m_held.clear();
+}
 
 QValidator::State SpinEdit::validate(QString& input, int& pos) const
 {

@@ -121,19 +121,32 @@ QColor textColor(const QWidget* w);
 void setBackgroundColor(QWidget* w, const QColor& c);
 QColor backgroundColor(const QWidget* w);
 
+// Every label under `root` shows its text as it is: a text from the hub (a name, an address, an
+// error) must never be taken for markup.
+void showLabelsAsPlainText(QWidget* root);
+
 // Makes a window stay on top of others, or not; a no-op when it already is as asked. A visible
 // window stays visible.
 void setStayOnTop(QWidget* window, bool on);
 
 // A spin edit whose text may hold a number beyond its limits until the operator uses the arrows
-// or leaves the field, as the toolkit's spin edit does.
+// or leaves the field, as the toolkit's spin edit does; then it goes to the nearest limit.
 class SpinEdit : public QSpinBox {
     Q_OBJECT
 public:
     SpinEdit(int minimum, int maximum, int value, QWidget* parent = nullptr);
     QString text() const;
+    // A number within the limits becomes the value; any other text shows as it is, also when the
+    // field is shown later, until the operator changes it.
     void setText(const QString& text);
 
 protected:
     QValidator::State validate(QString& input, int& pos) const override;
+    void fixup(QString& input) const override;
+    void stepBy(int steps) override;
+    void showEvent(QShowEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+
+private:
+    QString m_held; // set beyond the limits and not changed since
 };

@@ -5,7 +5,9 @@
 #include "common/platform.h"
 #include "common/text.h"
 
+#include <QEventLoop>
 #include <QLabel>
+#include <QPointer>
 #include <QShowEvent>
 
 TfrmATENCAO* frmATENCAO = nullptr;
@@ -73,6 +75,7 @@ TfrmATENCAO::TfrmATENCAO(QWidget* parent) : QDialog(parent)
     lb_AtencaoOk->raise();
     connect(lb_AtencaoOk, &ClickLabel::clicked, this, &TfrmATENCAO::lb_AtencaoOkClick);
     connect(okArea, &ClickLabel::clicked, this, &TfrmATENCAO::lb_AtencaoOkClick);
+    showLabelsAsPlainText(this);
 }
 
 void TfrmATENCAO::setMessage(const QString& message)
@@ -84,10 +87,60 @@ void TfrmATENCAO::setMessage(const QString& message)
     lb_AtencaoMessagem->adjustSize();
 }
 
+struct TfrmATENCAO::Queued {
+    QString message;
+    bool done = false;
+};
+
 void TfrmATENCAO::showMessage(const QString& message)
 {
-    setMessage(message);
-    exec();
+    auto mine = std::make_shared<Queued>(Queued{message});
+    m_queue.push_back(mine);
+    QPointer<TfrmATENCAO> self(this);
+    // A caller that asks while a message is on screen runs inside that message's wait, above its
+    // caller on the stack; so whichever caller is on top shows the next message in line, and each
+    // returns once its own has been shown and closed.
+    while (!mine->done) {
+        if (m_showing) {
+            QEventLoop turn;
+            connect(this, &QDialog::finished, &turn, &QEventLoop::quit);
+            connect(this, &QObject::destroyed, &turn, &QEventLoop::quit);
+            turn.exec();
+            if (self && m_showing) {
+                // The wait was cut short with the message still up: the program is ending.
+                mine->done = true;
+                std::erase(m_queue, mine);
+                return;
+            }
+        } else {
+            const std::shared_ptr<Queued> next = m_queue.front();
+            m_queue.pop_front();
+            showNow(*next);
+        }
+        if (!self)
+            return;
+    }
+}
+
+void TfrmATENCAO::showNow(Queued& entry)
+{
+    m_showing = true;
+    setMessage(entry.message);
+    QEventLoop loop;
+    connect(this, &QDialog::finished, &loop, [&] {
+        m_showing = false;
+        entry.done = true;
+        loop.quit();
+    });
+    connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+    show(); // modal: its show handler centres the message and plays the sound
+    loop.exec();
+    if (!entry.done) {
+        // The loop ended without the message being closed: the program is ending.
+        m_showing = false;
+        entry.done = true;
+        hide();
+    }
 }
 
 void TfrmATENCAO::showEvent(QShowEvent* e)

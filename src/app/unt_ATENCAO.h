@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QDialog>
+#include <deque>
+#include <memory>
 
 class ClickLabel;
 class QLabel;
@@ -13,7 +15,9 @@ class TfrmATENCAO : public QDialog {
 public:
     explicit TfrmATENCAO(QWidget* parent = nullptr);
 
-    // Sets the message (lines separated by "\r" or "\r\n") and shows the dialog modally.
+    // Shows the message (lines separated by "\r" or "\r\n") modally and returns when the
+    // operator has closed it. A message asked for while another is on screen waits its turn:
+    // messages are shown one after another, in the order asked, each with its sound.
     void showMessage(const QString& message);
     // The message caption; lines are separated by "\r" or "\r\n".
     void setMessage(const QString& message);
@@ -38,7 +42,12 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    struct Queued;
+    void showNow(Queued& entry);
+
     QString m_message;
+    bool m_showing = false;
+    std::deque<std::shared_ptr<Queued>> m_queue; // asked for, not shown yet
 };
 
 extern TfrmATENCAO* frmATENCAO;

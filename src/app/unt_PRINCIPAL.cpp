@@ -5,6 +5,7 @@
 #include "app/controls.h"
 #include "app/pictures.h"
 #include "app/unt_ATENCAO.h"
+#include "common/busy.h"
 #include "common/paths.h"
 #include "common/platform.h"
 #include "common/text.h"
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QPointer>
@@ -33,7 +35,8 @@ TfrmPRINCIPAL::TfrmPRINCIPAL(QWidget* parent) : QMainWindow(parent)
     setWindowTitle(QStringLiteral("Velcarion - e-Commerce | Integração Zoru"));
     setWindowIcon(trayIconPicture());
     setFont(designFont(QStringLiteral("Segoe UI"), 12));
-    setMinimumSize(800, 600);
+    // The minimum is of the outer size; until the frame is known, that of the design's.
+    setMinimumSize(784, 561);
     resize(784, 561);
 
     auto* central = new QWidget(this);
@@ -50,6 +53,10 @@ TfrmPRINCIPAL::TfrmPRINCIPAL(QWidget* parent) : QMainWindow(parent)
     cl_Pedidos->setItemHeight(42);
     cl_Pedidos->setSelectedOpacity(120);
     cl_Pedidos->setEnabled(false);  // the first tick's tail enables it
+    // White whatever the platform's theme: the rows' grey labels are drawn for it.
+    QPalette listPalette = cl_Pedidos->palette();
+    listPalette.setColor(QPalette::Base, Qt::white);
+    cl_Pedidos->setPalette(listPalette);
     setUpOrderRows();
     middle->addWidget(cl_Pedidos, 1);
     buildDetailsPanel();
@@ -76,6 +83,7 @@ TfrmPRINCIPAL::TfrmPRINCIPAL(QWidget* parent) : QMainWindow(parent)
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
 
+    showLabelsAsPlainText(this);
     FormCreate();
     Timer->start();
 }
@@ -106,13 +114,15 @@ void TfrmPRINCIPAL::buildTray()
 
 void TfrmPRINCIPAL::FormCreate()
 {
-    if (!settings::loadAtStartup()) {
+    const settings::StartupLoad loaded = settings::loadAtStartup();
+    if (!loaded) {
         // The attention dialog does not exist yet: tell the operator once start-up has finished.
         const QString path = settingsFilePath();
-        QTimer::singleShot(0, [path] {
-            showAttention(QStringLiteral("NÃO FOI POSSÍVEL GRAVAR O ARQUIVO\r DE CONFIGURAÇÕES:\r%1\rO PROGRAMA SEGUE COM OS\r VALORES CORRIGIDOS!!!")
-                              .arg(path));
-        });
+        const QString message =
+            !loaded.read
+                ? QStringLiteral("NÃO FOI POSSÍVEL LER O ARQUIVO\r DE CONFIGURAÇÕES:\r%1\rO PROGRAMA SEGUE COM OS\r VALORES PADRÃO!!!")
+                : QStringLiteral("NÃO FOI POSSÍVEL GRAVAR O ARQUIVO\r DE CONFIGURAÇÕES:\r%1\rO PROGRAMA SEGUE COM OS\r VALORES CORRIGIDOS!!!");
+        QTimer::singleShot(0, [message, path] { showAttention(message.arg(path)); });
     }
     lb_DataHora->setText(clockText(QDateTime::currentDateTime()));
     lb_DataHora->adjustSize();
@@ -124,24 +134,48 @@ void TfrmPRINCIPAL::FormCreate()
     }
 }
 
+void TfrmPRINCIPAL::keepMinimumOuterSize()
+{
+    const QSize frame = frameGeometry().size() - size();
+    const QSize minimum = QSize(800, 600) - frame;
+    if (frame.isValid() && minimumSize() != minimum)
+        setMinimumSize(minimum);
+}
+
 void TfrmPRINCIPAL::showEvent(QShowEvent* e)
 {
     QMainWindow::showEvent(e);
-    // Let the window paint before the connectivity test runs.
-    QTimer::singleShot(0, this, &TfrmPRINCIPAL::FormShow);
+    keepMinimumOuterSize();
+    // Let the window paint before the connectivity test runs; once per showing.
+    m_formShowDue = true;
+    QTimer::singleShot(0, this, [this] {
+        if (m_formShowDue)
+            FormShow();
+    });
 }
 
 void TfrmPRINCIPAL::FormShow()
 {
+    if (deferWhileBusy(QStringLiteral("show"), &TfrmPRINCIPAL::FormShow))
+        return;
+    m_formShowDue = false;
     if (!isVisible())
         return;
-    if (isInternetOk()) {
-        if (frmConfiguracoes)
-            frmConfiguracoes->fillFromSettings();
-        settings::deriveHubState();
-        if (frm_Alerta && frm_Alerta->isVisible())
-            frm_Alerta->hide();
-    } else {
+    bool connected = false;
+    {
+        // The connectivity test waits: nothing else starts meanwhile. The message below only
+        // waits for the operator; the polling goes on under it.
+        BusyGuard busy;
+        connected = isInternetOk();
+        if (connected) {
+            if (frmConfiguracoes)
+                frmConfiguracoes->fillFromSettings();
+            settings::deriveHubState();
+            if (frm_Alerta && frm_Alerta->isVisible())
+                frm_Alerta->hide();
+        }
+    }
+    if (!connected) {
         showAttention(QStringLiteral("É NECESSÁRIO TER UMA\r CONEXÃO COM A INTERNET ATIVA\r E SEM BLOQUEIOS.\rREINICIE O APLICATIVO \rQUANDO ESTIVER CONECTADO!!!"));
     }
     if (!m_pendingAtStartDone) {
@@ -149,7 +183,7 @@ void TfrmPRINCIPAL::FormShow()
         m_pendingAtStartDone = true;
         QPointer<TfrmPRINCIPAL> self(this);
         QTimer::singleShot(0, this, [self] {
-            BusyGuard::whenIdle([self] {
+            BusyGuard::runOrDefer(QStringLiteral("pending-handoffs"), [self] {
                 if (self)
                     self->resolvePendingHandOffs(true);
             });
@@ -162,12 +196,35 @@ bool TfrmPRINCIPAL::isInternetOk() { return platform().isConnected(ConfigConexao
 void TfrmPRINCIPAL::changeEvent(QEvent* e)
 {
     QMainWindow::changeEvent(e);
+    // The window system minimizes at any moment, also in the middle of a refresh: the minimize
+    // handler (which rebuilds the list) waits for it to end.
     if (e->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized))
         QTimer::singleShot(0, this, &TfrmPRINCIPAL::ApplicationMinimize);
 }
 
+bool TfrmPRINCIPAL::deferWhileBusy(const QString& key, void (TfrmPRINCIPAL::*handler)())
+{
+    if (!BusyGuard::active())
+        return false;
+    QPointer<TfrmPRINCIPAL> self(this);
+    BusyGuard::runOrDefer(key, [self, handler] {
+        if (self)
+            (self.data()->*handler)();
+    });
+    return true;
+}
+
 void TfrmPRINCIPAL::ApplicationMinimize()
 {
+    if (BusyGuard::active()) {
+        QPointer<TfrmPRINCIPAL> self(this);
+        BusyGuard::runOrDefer(QStringLiteral("minimize"), [self] {
+            // Restored while it waited for the operation: the later request stands.
+            if (self && (self->windowState() & Qt::WindowMinimized))
+                self->ApplicationMinimize();
+        });
+        return;
+    }
     setWindowState(windowState() & ~Qt::WindowMinimized);
     if (frm_Alerta)
         setStayOnTop(frm_Alerta, true);
@@ -180,6 +237,8 @@ void TfrmPRINCIPAL::ApplicationMinimize()
 
 void TfrmPRINCIPAL::TrayIconClick()
 {
+    if (deferWhileBusy(QStringLiteral("tray"), &TfrmPRINCIPAL::TrayIconClick))
+        return;
     if (isVisible())
         return;
     show();
@@ -194,12 +253,20 @@ void TfrmPRINCIPAL::PopupMenuPopup()
 
 void TfrmPRINCIPAL::ExibirClick()
 {
-    if (isVisible()) {
-        setStayOnTop(this, false);
-        hide();
-    } else {
-        show();
-    }
+    // The item does what it said when chosen ("Minimizar" or "Mostrar"), also when it has to
+    // wait for an operation to end.
+    const bool hideWindow = isVisible();
+    QPointer<TfrmPRINCIPAL> self(this);
+    BusyGuard::runOrDefer(QStringLiteral("tray-menu"), [self, hideWindow] {
+        if (!self)
+            return;
+        if (hideWindow) {
+            setStayOnTop(self, false);
+            self->hide();
+        } else {
+            self->show();
+        }
+    });
 }
 
 void TfrmPRINCIPAL::SairClick() { close(); }
@@ -215,5 +282,8 @@ void TfrmPRINCIPAL::closeEvent(QCloseEvent* e)
 void TfrmPRINCIPAL::resizeEvent(QResizeEvent* e)
 {
     QMainWindow::resizeEvent(e);
+    // The window manager may tell the frame only after the window is shown.
+    if (isVisible())
+        keepMinimumOuterSize();
     FormResize();
 }

@@ -112,6 +112,13 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // While an operation runs (BusyGuard), keeps `handler` to run once after it, under `key`, and
+    // returns true: the handler then returns at once. False when idle.
+    bool deferWhileBusy(const QString& key, void (TfrmPRINCIPAL::*handler)());
+    // The minimum of 800 x 600 is the outer size: the client's minimum is that less the frame.
+    void keepMinimumOuterSize();
+    bool m_formShowDue = false; // shown, its show handler not run yet
+
     // [order list rows]
 public:
     // The order list's row template (layout for FormResize, captions of the row last prepared).
@@ -124,7 +131,6 @@ private:
     void showNewOrdersAlert();
     void tickFailed();
     bool m_tickRunning = false;
-    bool m_refreshDeferred = false;
 
     // [order details]
 public:
@@ -134,8 +140,6 @@ public:
     QString pedidoCarregado;
 
 private:
-    bool m_loadDeferred = false;
-
     // [hand-off and printout]
 public:
     // Writes the orders kept in this workstation's journal; tells the operator of those left when

@@ -34,14 +34,19 @@ IniFile::~IniFile() = default;
 
 bool IniFile::exists() const { return QFileInfo::exists(m_path); }
 
-void IniFile::load()
+bool IniFile::load()
 {
     d->ini.Reset();
     QFile f(m_path);
-    if (!f.open(QIODevice::ReadOnly))
-        return;
+    if (!f.exists())
+        return true;
+    if (!QFileInfo(m_path).isFile() || !f.open(QIODevice::ReadOnly))
+        return false;
     const QByteArray data = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return false;
     d->ini.LoadData(data.constData(), static_cast<size_t>(data.size()));
+    return true;
 }
 
 QString IniFile::read(const QString& section, const QString& key, const QString& defaultValue) const
@@ -60,10 +65,14 @@ bool IniFile::save()
     std::string out;
     if (d->ini.Save(out) < 0)
         return false;
+    const bool creating = !QFileInfo::exists(m_path);
     QSaveFile f(m_path);
     f.setDirectWriteFallback(true);  // a writable file in a read-only folder
     if (!f.open(QIODevice::WriteOnly))
         return false;
+    // Before anything is written into it; an existing file keeps the rights it was given.
+    if (creating)
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     f.write(out.data(), static_cast<qint64>(out.size()));
     return f.commit();
 }

@@ -12,11 +12,13 @@ public:
     ~IniFile();
 
     bool exists() const;
-    // Loads the file; a missing file reads as empty.
-    void load();
+    // Loads the file; a missing file reads as empty. False when the file is there but could not
+    // be read (no right to it, not a file): it then reads as empty and must not be saved over.
+    bool load();
     QString read(const QString& section, const QString& key, const QString& defaultValue = {}) const;
     void write(const QString& section, const QString& key, const QString& value);
-    // Writes the file; false when it cannot be written.
+    // Writes the file; false when it cannot be written. A file it creates is readable by its owner
+    // only, as it holds the hub key and the database passwords.
     bool save();
     const QString& path() const { return m_path; }
 

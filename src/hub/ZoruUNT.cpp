@@ -31,6 +31,18 @@ QString urlPiece(const QString& value)
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
+} // namespace
+
+void refuseDotOrderId(const QString& orderId, const QString& url)
+{
+    // Made only of dots, an id is a step in the path ("..": the folder above) for the URL and the
+    // server alike, encoded or not; no order has such an id.
+    if (!orderId.isEmpty() && orderId.count(QLatin1Char('.')) == orderId.size())
+        throw HubError(QStringLiteral("NÚMERO DE PEDIDO INVÁLIDO: \"%1\".\rURL: %2").arg(orderId, hubhttp::shownUrl(url)));
+}
+
+namespace {
+
 // Raises for no answer and for the statuses that count as a failure.
 void raiseOnFailure(const hubhttp::Outcome& out, const QString& url, bool accept503)
 {
@@ -43,20 +55,25 @@ void raiseOnFailure(const hubhttp::Outcome& out, const QString& url, bool accept
         throw HubError(hubhttp::statusFailure(out.status, url));
 }
 
-hubhttp::Outcome get(bool Return, const QString& url, TRetornos& ret)
+hubhttp::Outcome get(bool Return, const QString& url, TRetornos& ret, const QString* orderId = nullptr)
 {
     ret.url = url;
     TokenAtual = chave(Return);
     JsonRetorno.clear();
+    if (orderId)
+        refuseDotOrderId(*orderId, url);
     return hubhttp::send(QByteArrayLiteral("GET"), url, TokenAtual, nullptr);
 }
 
-void put(bool Return, const QString& url, const QString& body, const QString& sucesso, TRetornos& ret)
+void put(bool Return, const QString& url, const QString& body, const QString& sucesso, TRetornos& ret,
+         const QString* orderId = nullptr)
 {
     ret.url = url;
     TokenAtual = chave(Return);
     MensagemCommit.clear();
     JsonRetorno = body;
+    if (orderId)
+        refuseDotOrderId(*orderId, url);
     const QByteArray utf8 = body.toUtf8();
     const hubhttp::Outcome out = hubhttp::send(QByteArrayLiteral("PUT"), url, TokenAtual, &utf8);
     raiseOnFailure(out, url, false);
@@ -96,7 +113,7 @@ void TZoru::getConsultaPedidoID(bool Return, TRetornos& ret)
 {
     Operacao op;
     const QString url = pedidoUrl(Return, OrderIdAtual, "");
-    const hubhttp::Outcome out = get(Return, url, ret);
+    const hubhttp::Outcome out = get(Return, url, ret, &OrderIdAtual);
     raiseOnFailure(out, url, false);
     ret.cod_retorno = out.status;
     JsonRetorno = out.json;
@@ -116,7 +133,7 @@ void TZoru::putCommitRastreio(bool Return, TRetornos& ret)
     put(Return, pedidoUrl(Return, OrderIdAtual, "/tracking"),
         zorubody::rastreio(RastreioCodigo, RastreioUrl, RastreioTransportadora, RastreioDataEnvio),
         QStringLiteral("RASTREIO PEDIDO Nº: ") + OrderIdAtual + QStringLiteral(" INSERIDO COM SUCESSO!"),
-        ret);
+        ret, &OrderIdAtual);
 }
 
 void TZoru::putCommitEntrega(bool Return, TRetornos& ret)
@@ -124,7 +141,7 @@ void TZoru::putCommitEntrega(bool Return, TRetornos& ret)
     Operacao op;
     put(Return, pedidoUrl(Return, OrderIdAtual, "/delivery"), zorubody::entrega(),
         QStringLiteral("ENTREGA DO PEDIDO Nº: ") + OrderIdAtual + QStringLiteral(" INSERIDA COM SUCESSO!"),
-        ret);
+        ret, &OrderIdAtual);
 }
 
 void TZoru::putCommitFatura(bool Return, TRetornos& ret)
@@ -132,5 +149,5 @@ void TZoru::putCommitFatura(bool Return, TRetornos& ret)
     Operacao op;
     put(Return, pedidoUrl(Return, OrderIdAtual, "/invoice"),
         zorubody::fatura(FaturaNumero, FaturaSerie, FaturaChave, FaturaPdf, FaturaXml),
-        QStringLiteral("FATURA PEDIDO Nº: ") + OrderIdAtual + QStringLiteral(" INSERIDA COM SUCESSO!"), ret);
+        QStringLiteral("FATURA PEDIDO Nº: ") + OrderIdAtual + QStringLiteral(" INSERIDA COM SUCESSO!"), ret, &OrderIdAtual);
 }

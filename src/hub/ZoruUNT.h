@@ -53,6 +53,9 @@ public:
     static bool emAndamento();
 };
 
+// Raises HubError for an order id made only of dots: in a URL it would name another path.
+void refuseDotOrderId(const QString& orderId, const QString& url);
+
 // The single hub client, created with the main window.
 extern std::unique_ptr<TZoru> HubClient;
 

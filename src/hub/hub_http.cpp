@@ -204,6 +204,9 @@ void start(const QByteArray& verb, const QString& url, const QString& token, con
         request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(g_timeoutMs);
+    // Nothing survives from one operation to the next: no cookie is sent or kept.
+    request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
     if (request.url().scheme() == QLatin1String("https"))
         request.setSslConfiguration(sslConfiguration());
 
@@ -251,17 +254,29 @@ void start(const QByteArray& verb, const QString& url, const QString& token, con
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, url, sslDetail, bodyWritten, received, tooLarge, onDone] {
         Outcome out;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        // A body cut off, a time-out or a reset after the status line is no answer: only a
+        // reply that finished without a transport error is one (HTTP statuses come as errors of
+        // the content, protocol and server ranges). A reply can also finish without an error
+        // short of the announced length (the close came with the last bytes): no answer either.
+        QNetworkReply::NetworkError error = reply->error();
+        QByteArray body = std::move(*received);
+        body += reply->readAll();
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (error == QNetworkReply::NoError && length.isValid() && reply->rawHeader("Content-Encoding").isEmpty() &&
+            body.size() < length.toLongLong())
+            error = QNetworkReply::RemoteHostClosedError;
+        const bool transportFailed = (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) ||
+                                     error == QNetworkReply::ProtocolFailure;
         if (*tooLarge) {
             out.error = tooLargeText(url);
-        } else if (status.isValid() && status.toInt() > 0) {
+        } else if (status.isValid() && status.toInt() > 0 && !transportFailed) {
             out.status = status.toInt();
-            out.body = std::move(*received);
-            out.body += reply->readAll();
+            out.body = std::move(body);
         } else {
             const QString detail = sslDetail->isEmpty() ? reply->errorString() : *sslDetail;
             out.error = QStringLiteral("FALHA AO FALAR COM O ZORU: %1.\rURL: %2")
-                            .arg(failureText(reply->error(), detail), shownUrl(url));
-            out.notSent = certainlyNotSent(reply->error()) && !*bodyWritten;
+                            .arg(failureText(error, detail), shownUrl(url));
+            out.notSent = certainlyNotSent(error) && !*bodyWritten;
         }
         reply->deleteLater();
         deliver(std::move(out), onDone);

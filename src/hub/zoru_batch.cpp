@@ -50,6 +50,7 @@ std::vector<LeituraPedido> TZoru::lerPedidos(bool Return, const QStringList& ord
     launch = [&] {
         const size_t i = next++;
         try {
+            refuseDotOrderId(result[i].orderId, result[i].url);
             hubhttp::start(QByteArrayLiteral("GET"), result[i].url, token, nullptr,
                            [&record, i](const hubhttp::Outcome& out) { record(i, out); });
         } catch (const HubError& e) {

@@ -3,10 +3,12 @@
 #include "app/controls.h"
 #include "app/pictures.h"
 #include "app/unt_PRINCIPAL.h"
+#include "common/busy.h"
 #include "common/platform.h"
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QShowEvent>
 
@@ -94,15 +96,25 @@ void Tfrm_Alerta::mouseReleaseEvent(QMouseEvent* e)
 
 void Tfrm_Alerta::FormClick()
 {
+    // Showing the main window starts its show handler: never inside another operation's wait.
+    if (BusyGuard::active()) {
+        QPointer<Tfrm_Alerta> self(this);
+        BusyGuard::runOrDefer(QStringLiteral("popup"), [self] {
+            if (self)
+                self->FormClick();
+        });
+        return;
+    }
     if (frmPRINCIPAL)
         setStayOnTop(frmPRINCIPAL, false);
+    // Hidden first: changing the flag of a visible window shows it again, with its sound.
+    hide();
     setStayOnTop(this, false);
     if (frmPRINCIPAL) {
         frmPRINCIPAL->show();
         frmPRINCIPAL->raise();
         frmPRINCIPAL->activateWindow();
     }
-    hide();
 }
 
 void Tfrm_Alerta::LabelBlinkStep()

@@ -116,25 +116,25 @@ std::vector<OrderExtras> readOrderExtras(const std::vector<FeedEntry>& entries, 
     extras.reserve(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
         OrderIdAtual = entries[i].orderId;
+        OrderExtras x;
         try {
             TRetornos ret;
             if (HubClient)
                 HubClient->aplicarLeitura(reads[readIndex[i]], ret);
-            // A large order is parsed while the window keeps painting; the document is the one
-            // in place once the parse is done.
-            OrderText order = OrderText::readWithoutFreezing(JsonRetorno);
-            if (PedidoAtual)
-                PedidoAtual->fill(std::move(order));
+            // Each row shows its own order, read into a document of its own: a read that failed
+            // or found no order leaves the row empty, never with the order before it. A large
+            // order is parsed while the window keeps painting.
+            if (ret.cod_retorno == 200 && !JsonRetorno.isEmpty()) {
+                OrderText order = OrderText::readWithoutFreezing(JsonRetorno);
+                auto own = std::make_unique<TRootDTO>();
+                own->fill(std::move(order));
+                x.code = own->Code();
+                x.total = moneyText(own->ValuesAmount()->Total());
+                x.marketplace = own->ChannelOut()->Name();
+                PedidoAtual = std::move(own);
+            }
         } catch (const ZoruError&) {
-            // Ignored: the row takes what the document holds from the order before.
-        }
-        OrderExtras x;
-        if (PedidoAtual) {
-            x.code = PedidoAtual->Code();
-            x.total = moneyText(PedidoAtual->ValuesAmount()->Total());
-            x.marketplace = PedidoAtual->ChannelOut()->Name();
-        } else {
-            x.total = moneyText(0);
+            // Ignored: the row stays empty.
         }
         extras.push_back(std::move(x));
     }

@@ -36,8 +36,9 @@ struct OrderExtras {
 };
 
 // Reads every entry's order (several at once) and applies the answers one by one, in feed order,
-// to the shared order document, as one read after another would: a read or parse that fails is
-// ignored and the row gets what the document then holds. Leaves OrderIdAtual at the last id.
+// as one read after another would. Each row gets its own order's values, all empty when its read
+// failed (no answer, a status other than 200, no JSON, a parse error). The shared document ends
+// with the last order read. Leaves OrderIdAtual at the last id.
 std::vector<OrderExtras> readOrderExtras(const std::vector<FeedEntry>& entries, bool producao);
 
 // Defines the order list table anew (its eight fields, open, empty, unfiltered) and the table of

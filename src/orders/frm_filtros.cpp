@@ -19,6 +19,9 @@ void repaintPending()
 
 void TfrmPRINCIPAL::rg_FILTROClick()
 {
+    // The rebuild waits for the hub: never inside another operation's wait.
+    if (deferWhileBusy(QStringLiteral("filter"), &TfrmPRINCIPAL::rg_FILTROClick))
+        return;
     const QString before = cb_Filtro->currentText();
     cb_Filtro->clear();
     cb_Filtro->addItems(stages::entries(rg_FILTRO->itemIndex()));
@@ -33,6 +36,8 @@ void TfrmPRINCIPAL::rg_FILTROClick()
 
 void TfrmPRINCIPAL::cb_FiltroChange()
 {
+    if (deferWhileBusy(QStringLiteral("filter"), &TfrmPRINCIPAL::cb_FiltroChange))
+        return;
     cl_Pedidos->setItemCount(0);
     cl_Itens->setItemCount(0);
     resetDetailsPanel(*this);

@@ -36,21 +36,18 @@ void TfrmPRINCIPAL::TimerTimer()
     const int interval = ConfigTimerApi.toInt();
     const bool due = ContadorSegundos == 0 || ContadorSegundos >= interval;
     if (due && BusyGuard::active()) {
-        // An order load or a hand-off is under way: refresh right after it ends.
-        Timer->stop();
-        if (!m_refreshDeferred) {
-            m_refreshDeferred = true;
-            QPointer<TfrmPRINCIPAL> self(this);
-            BusyGuard::whenIdle([self] {
-                if (self && self->m_refreshDeferred) {
-                    self->m_refreshDeferred = false;
-                    self->TimerTimer();
-                }
-            });
-        }
+        // An order load, a hand-off or a show is under way: only the refresh waits for it. The
+        // timer keeps running, so the clock and the blinking go on meanwhile.
+        QPointer<TfrmPRINCIPAL> self(this);
+        BusyGuard::runOrDefer(QStringLiteral("refresh"), [self] {
+            // A tick of its own may have refreshed first.
+            if (self && (self->ContadorSegundos == 0 || self->ContadorSegundos >= ConfigTimerApi.toInt()))
+                self->TimerTimer();
+        });
+        if (frm_Alerta)
+            frm_Alerta->BackgroundBlinkStep();
         return;
     }
-    m_refreshDeferred = false;
 
     if (ContadorSegundos >= interval) {
         ContadorSegundos = 0;
@@ -61,6 +58,9 @@ void TfrmPRINCIPAL::TimerTimer()
     }
     if (ContadorSegundos == 0) {
         Timer->stop();
+        // The whole refresh is one operation: its waits (the hub, a message, the connectivity
+        // test) let nothing else start.
+        BusyGuard busy;
         try {
             ListaPedidos();
         } catch (const std::exception&) {

@@ -13,6 +13,8 @@ void TfrmPRINCIPAL::spBTNConfigClick()
         Timer->stop();
     setStayOnTop(this, false);
     if (frmConfiguracoes) {
+        // What the settings file holds, never the built-in values: closing saves what shows.
+        frmConfiguracoes->fillFromSettings();
         setStayOnTop(frmConfiguracoes, true);
         frmConfiguracoes->exec();
     }

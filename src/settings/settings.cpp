@@ -57,12 +57,13 @@ long long toWholeNumber(const QString& text, bool* ok) { return text.trimmed().t
 
 }  // namespace
 
-bool loadAtStartup()
+StartupLoad loadAtStartup()
 {
     IniFile ini(settingsFilePath());
-    ini.load();
+    // Unreadable: the defaults, as for a missing file, but nothing is written over it.
+    const bool readable = ini.load();
     bool dirty = false;
-    if (!ini.exists()) {
+    if (!readable || !ini.exists()) {
         writeDefaults(ini, QString(), QString::fromLatin1(kUrlProducao));
         dirty = true;
     }
@@ -95,7 +96,9 @@ bool loadAtStartup()
     ConfigConexao = ini.read(S, QStringLiteral("conexao"), QString::fromLatin1(kConexaoPadrao));
     ConfigCertificado = ini.read(S, QStringLiteral("certificado"));
 
-    return !dirty || ini.save();
+    if (!readable)
+        return {false, true};
+    return {true, !dirty || ini.save()};
 }
 
 DialogValues currentValues()
@@ -111,8 +114,9 @@ DialogValues currentValues()
 bool saveFromDialog(DialogValues& v)
 {
     IniFile ini(settingsFilePath());
-    ini.load();
-    if (!ini.exists()) {
+    // A file that could not be read is never written over: the values apply in memory only.
+    const bool readable = ini.load();
+    if (readable && !ini.exists()) {
         writeDefaults(ini, QString::fromLatin1(kChaveHomologacaoPadrao), QString::fromLatin1(kUrlHomologacao));
         ini.save();
     }
@@ -128,7 +132,8 @@ bool saveFromDialog(DialogValues& v)
         bool ok = false;
         const long long n = toWholeNumber(text, &ok);
         if (!ok) {
-            ini.save();
+            if (readable)
+                ini.save();
             throw ConversionError(QStringLiteral("'%1' não é um número inteiro válido.").arg(text));
         }
         return n;
@@ -146,7 +151,7 @@ bool saveFromDialog(DialogValues& v)
     ini.write(S, QStringLiteral("keyapi"), ConfigKeyApi);
     ini.write(S, QStringLiteral("details"), ConfigDetails);
     ini.write(S, QStringLiteral("url"), ConfigUrl);
-    const bool saved = ini.save();
+    const bool saved = readable && ini.save();
 
     LimiteFeed = ConfigOrderList;
     deriveHubState();

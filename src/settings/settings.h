@@ -25,11 +25,19 @@ inline constexpr const char* kConexaoPadrao = ZORU_CONEXAO_PADRAO;
 // The shipped staging access key, written only when the settings dialog creates the file.
 inline constexpr const char* kChaveHomologacaoPadrao = "Qm7TpLw2ZxR4hVc8NbYs";
 
+// What the start-up reading managed.
+struct StartupLoad {
+    bool read = true;    // false: the file is there but could not be read
+    bool written = true; // false: the repairs could not be written back
+    explicit operator bool() const { return read && written; }
+};
+
 // Reads the settings file at start-up: creates it with the main window's defaults when missing,
 // reads and repairs the six keys into the Config* values and writes repairs back. A missing or
-// non-numeric "orderlist" or "timerapi" gets its default. Returns false when the file could not be
-// written; the repaired values are in force either way.
-bool loadAtStartup();
+// non-numeric "orderlist" or "timerapi" gets its default. A file that is there but cannot be read
+// is never written over: the defaults are in force, in memory only. The repaired values are in
+// force whatever could be written.
+StartupLoad loadAtStartup();
 
 // What the settings dialog shows and edits.
 struct DialogValues {
@@ -46,7 +54,7 @@ DialogValues currentValues();
 // The dialog's close: takes the values into the Config* values, repairs them (the repaired values
 // are written back into `v` for the controls), writes all six keys and applies them live.
 // Throws ConversionError when a count field is not a whole number (what was written before stays).
-// Returns false when the file could not be written.
+// Returns false when the file could not be written, or could not be read (then it is left alone).
 bool saveFromDialog(DialogValues& v);
 
 // Settings values into the hub client state.

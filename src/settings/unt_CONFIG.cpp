@@ -4,6 +4,7 @@
 #include "app/pictures.h"
 #include "app/unt_ATENCAO.h"
 #include "app/unt_PRINCIPAL.h"
+#include "common/busy.h"
 #include "common/errors.h"
 #include "common/paths.h"
 #include "common/platform.h"
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTimer>
 
 TfrmConfiguracoes* frmConfiguracoes = nullptr;
@@ -146,6 +148,17 @@ void TfrmConfiguracoes::FormClose()
 
 void TfrmConfiguracoes::closeEvent(QCloseEvent* e)
 {
+    // Saving applies the settings live: never inside another operation's wait, so the close
+    // waits for it to end.
+    if (BusyGuard::active()) {
+        e->ignore();
+        QPointer<TfrmConfiguracoes> self(this);
+        BusyGuard::runOrDefer(QStringLiteral("settings-close"), [self] {
+            if (self && self->isVisible())
+                self->close();
+        });
+        return;
+    }
     try {
         FormClose();
         e->accept();  // hiding ends a modal run

@@ -13,7 +13,6 @@
 
 #include <QCoreApplication>
 #include <QLabel>
-#include <QPointer>
 #include <optional>
 
 namespace {
@@ -95,19 +94,8 @@ void TfrmPRINCIPAL::cl_PedidosClick()
     // A load must stay whole. One asked for while a list refresh, a hand-off or another load is
     // in flight runs once they have ended; several such requests make one load of the row then
     // selected.
-    if (BusyGuard::active()) {
-        if (!m_loadDeferred) {
-            m_loadDeferred = true;
-            QPointer<TfrmPRINCIPAL> self(this);
-            BusyGuard::whenIdle([self] {
-                if (!self)
-                    return;
-                self->m_loadDeferred = false;
-                self->cl_PedidosClick();
-            });
-        }
+    if (deferWhileBusy(QStringLiteral("load"), &TfrmPRINCIPAL::cl_PedidosClick))
         return;
-    }
     std::optional<BusyGuard> busy(std::in_place);
 
     cl_Itens->setItemCount(0);

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QSpinBox>
 #include <QTest>
 
 namespace {
@@ -212,4 +213,135 @@ TEST_F(ShellTest, SettingsButtonPausesPollingWhileTheDialogIsOpen)
     EXPECT_TRUE(wasStopped);
     EXPECT_GE(closer->modalsClosed, 1);
     EXPECT_TRUE(frmPRINCIPAL->Timer->isActive());
+}
+
+// Started without internet, the settings dialog still shows what the file holds: closing it
+// untouched keeps the stored key, URL and mode instead of the dialog's built-in values.
+TEST_F(ShellTest, AnOfflineStartKeepsTheStoredSettingsThroughTheDialog)
+{
+    const QByteArray file = "[zoruconfig]\norderlist=7\ntimerapi=1200\nhomolog=0\nkeyapi=segredo\ndetails=1\n"
+                            "url=https://hub.farmacia/v2/orders/\n";
+    exe->write("velcarion-zoru.ini", file);
+    rec.connected = false;
+    create();
+    frmPRINCIPAL->show();
+    QTRY_COMPARE(closer->attentionMessages.size(), 1); // the connection message, then "Ok"
+    frmPRINCIPAL->spBTNConfigClick();                  // opened and closed untouched
+    EXPECT_GE(closer->modalsClosed, 2);
+    for (const char* line : {"orderlist=7", "timerapi=1200", "homolog=0", "keyapi=segredo", "details=1",
+                             "url=https://hub.farmacia/v2/orders/"})
+        EXPECT_TRUE(exe->read("velcarion-zoru.ini").contains(line)) << line;
+    EXPECT_EQ(ModoProducao, 1);
+    EXPECT_EQ(ChaveProducao, "segredo");
+    EXPECT_EQ(UrlProducao, "https://hub.farmacia/v2/orders/");
+}
+
+// A settings file the program cannot read: the operator is told once, and the file stays.
+TEST_F(ShellTest, AnUnreadableSettingsFileIsReportedOnceAndLeftAlone)
+{
+    ASSERT_TRUE(QDir(exe->dir()).mkdir("velcarion-zoru.ini"));
+    create();
+    const QString expected = QStringLiteral("NÃO FOI POSSÍVEL LER O ARQUIVO\r DE CONFIGURAÇÕES:\r%1\rO PROGRAMA "
+                                            "SEGUE COM OS\r VALORES PADRÃO!!!")
+                                 .arg(exe->iniPath());
+    QTRY_COMPARE(closer->attentionMessages, QStringList{expected});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(closer->attentionMessages.size(), 1);
+    EXPECT_TRUE(QFileInfo(exe->iniPath()).isDir());
+    EXPECT_EQ(ConfigTimerApi, "35");
+}
+
+// A second message asked for while one is on screen waits its turn: each is shown whole, one
+// after the other, each with its sound, and each caller returns once its own was closed.
+TEST_F(ShellTest, MessagesAreShownOneAfterAnother)
+{
+    create();
+    closer.reset(); // the operator below reads and closes the dialog
+    QString onScreenWhenSecondAsked;
+    QStringList returned;
+    QTimer::singleShot(0, [&] {
+        onScreenWhenSecondAsked = frmATENCAO->message();
+        showAttention(QStringLiteral("SEGUNDA"));
+        returned << "segunda";
+    });
+    // What the operator saw before each "Ok": the message, the sounds heard so far, whether the
+    // second caller had returned. The dialog stays a moment, so the second asks while it is up.
+    QStringList seen;
+    int ticksVisible = 0;
+    QTimer operatorTimer;
+    QObject::connect(&operatorTimer, &QTimer::timeout, [&] {
+        if (!frmATENCAO->isVisible() || ++ticksVisible < 5)
+            return;
+        ticksVisible = 0;
+        seen << QStringLiteral("%1, %2 som(ns), segunda voltou: %3")
+                    .arg(frmATENCAO->message())
+                    .arg(rec.sounds.count("alert.wav"))
+                    .arg(returned.contains("segunda") ? "sim" : "não");
+        frmATENCAO->lb_AtencaoOkClick();
+    });
+    operatorTimer.start(10);
+
+    showAttention(QStringLiteral("PRIMEIRA"));
+    returned << "primeira";
+
+    EXPECT_EQ(onScreenWhenSecondAsked, "PRIMEIRA");
+    EXPECT_EQ(seen, (QStringList{"PRIMEIRA, 1 som(ns), segunda voltou: não",
+                                 "SEGUNDA, 2 som(ns), segunda voltou: não"}));
+    EXPECT_EQ(returned, (QStringList{"segunda", "primeira"}));
+    EXPECT_FALSE(frmATENCAO->isVisible());
+}
+
+// The dialog shows the file's values within the settings' ranges (an interval of 901 to 1800
+// too), and a number typed beyond a field's limits goes to the nearest limit on leaving it.
+TEST_F(ShellTest, SettingsDialogShowsTheFilesNumbersAndCorrectsToTheNearestLimit)
+{
+    exe->write("velcarion-zoru.ini", "[zoruconfig]\norderlist=7\ntimerapi=1200\n");
+    create();
+    closer.reset();
+    TfrmConfiguracoes* dlg = frmConfiguracoes;
+    dlg->fillFromSettings();
+    dlg->show();
+    QTest::qWait(20);
+    EXPECT_EQ(dlg->spEDT_Fila->text(), "7");
+    EXPECT_EQ(dlg->spEDT_Intervalo->text(), "1200");
+    dlg->close();
+    EXPECT_TRUE(exe->read("velcarion-zoru.ini").contains("timerapi=1200"));
+    EXPECT_EQ(ConfigTimerApi, "1200");
+
+    const struct {
+        SpinEdit* field;
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {dlg->spEDT_Fila, "50", "20"},
+        {dlg->spEDT_Fila, "0", "1"},
+        {dlg->spEDT_Intervalo, "2000", "900"},
+        {dlg->spEDT_Intervalo, "10", "35"},
+    };
+    dlg->show();
+    dlg->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        c.field->setFocus();
+        c.field->selectAll();
+        QTest::keyClicks(c.field, c.typed);
+        EXPECT_EQ(c.field->text(), c.typed);
+        dlg->edtURLApi->setFocus(); // leaving the field
+        QTRY_COMPARE(c.field->text(), QString::fromLatin1(c.shown));
+    }
+    dlg->close();
+}
+
+// The minimum of 800 x 600 is the window's outer size, frame included; the design's 784 x 561
+// client area fits in it with the frame of the workstation.
+TEST_F(ShellTest, MinimumSizeIsTheOuterSize)
+{
+    showMainWindow();
+    const QSize frame = frmPRINCIPAL->frameGeometry().size() - frmPRINCIPAL->size();
+    frmPRINCIPAL->resize(300, 200);
+    QTRY_COMPARE(frmPRINCIPAL->frameGeometry().size(), QSize(800, 600));
+    EXPECT_EQ(frmPRINCIPAL->size(), QSize(800, 600) - frame);
+    frmPRINCIPAL->resize(1000, 700);
+    QTRY_COMPARE(frmPRINCIPAL->size(), QSize(1000, 700));
 }

@@ -3,6 +3,7 @@
 #include "common/wait.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 #include <QTcpServer>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -58,4 +59,34 @@ TEST(BusyGuard, DefersWorkUntilTheLastGuardEnds)
     EXPECT_EQ(ran, 1);
     BusyGuard::whenIdle([&] { ++ran; });
     EXPECT_EQ(ran, 2);
+}
+
+// The gate between operations: what is asked for during one runs after it, once per key (the
+// latest request wins and takes its place at the end of the line), in the order asked; what is
+// asked during a deferred one's own operation waits for that in turn.
+TEST(BusyGuard, KeyedRequestsRunOnceAfterTheOperationAndTheLatestWins)
+{
+    QStringList ran;
+    {
+        BusyGuard refresh;
+        BusyGuard::runOrDefer(QStringLiteral("minimize"), [&] { ran << "minimize 1"; });
+        BusyGuard::runOrDefer(QStringLiteral("filter"), [&] { ran << "filter"; });
+        BusyGuard::runOrDefer(QStringLiteral("minimize"), [&] { ran << "minimize 2"; });
+        BusyGuard::whenIdle([&] { ran << "a"; });
+        BusyGuard::whenIdle([&] { ran << "b"; });
+        BusyGuard::runOrDefer(QStringLiteral("load"), [&] {
+            BusyGuard load;
+            BusyGuard::runOrDefer(QStringLiteral("refresh"), [&] { ran << "refresh"; });
+            EXPECT_TRUE(ran.endsWith("b"));
+            ran << "load";
+        });
+    }
+    EXPECT_TRUE(ran.isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, (QStringList{"filter", "minimize 2", "a", "b", "load", "refresh"}));
+    EXPECT_FALSE(BusyGuard::active());
+
+    ran.clear();
+    BusyGuard::runOrDefer(QStringLiteral("filter"), [&] { ran << "now"; });
+    EXPECT_EQ(ran, QStringList{"now"});
 }

@@ -234,3 +234,56 @@ TEST(HubClient, ConcurrentOrderReadsMatchSequentialReads)
     EXPECT_EQ(ret.cod_retorno, 0);
     EXPECT_TRUE(zoru.lerPedidos(false, {}).empty());
 }
+
+// An order id made only of dots would name another path ("..": the folder above): refused before
+// anything is sent, alone and in a batch. Dots within an id are plain characters.
+TEST(HubClient, AnOrderIdOfDotsIsRefusedBeforeSending)
+{
+    TestHub hub;
+    TZoru zoru;
+    for (const char* id : {"..", ".", "..."}) {
+        SCOPED_TRACE(id);
+        hub.sim().clearLog();
+        OrderIdAtual = QString::fromLatin1(id);
+        JsonRetorno = QStringLiteral("velho");
+        TRetornos ret;
+        EXPECT_THROW(zoru.getConsultaPedidoID(false, ret), HubError);
+        EXPECT_EQ(ret.cod_retorno, 0);
+        EXPECT_TRUE(JsonRetorno.isEmpty());
+        for (Op put : {&TZoru::putCommitRastreio, &TZoru::putCommitEntrega, &TZoru::putCommitFatura}) {
+            TRetornos r;
+            EXPECT_THROW((zoru.*put)(false, r), HubError);
+        }
+        const auto batch = zoru.lerPedidos(false, {QString::fromLatin1(id), QStringLiteral("5531")});
+        EXPECT_TRUE(batch[0].falhou());
+        EXPECT_EQ(batch[1].status, 200);
+        const auto reqs = hub.sim().requests();
+        ASSERT_EQ(reqs.size(), 1u);
+        EXPECT_EQ(reqs[0].target, "/v2/orders/5531");
+    }
+    OrderIdAtual = QStringLiteral("5531..2");
+    TRetornos dotted;
+    zoru.getConsultaPedidoID(false, dotted);
+    EXPECT_EQ(dotted.cod_retorno, 404);
+    EXPECT_EQ(hub.sim().requests().back().target, "/v2/orders/5531..2");
+}
+
+// No cookie survives from one hub operation to the next, whatever the hub sets.
+TEST(HubClient, NoCookieIsKeptBetweenOperations)
+{
+    TestHub hub;
+    TZoru zoru;
+    hub.sim().setCookie("sessao=abc123; Path=/");
+    LimiteFeed = QStringLiteral("2");
+    OrderIdAtual = QStringLiteral("5531");
+    TRetornos feed, order, again;
+    zoru.getFeedPedidos(false, feed);
+    zoru.getConsultaPedidoID(false, order);
+    ZoruIdAtual = QStringLiteral("8812");
+    zoru.putCommitFeed(false, again);
+    zoru.lerPedidos(false, {QStringLiteral("5532"), QStringLiteral("5533")});
+    const auto reqs = hub.sim().requests();
+    ASSERT_EQ(reqs.size(), 5u);
+    for (const auto& r : reqs)
+        EXPECT_EQ(r.cookie, "") << r.method << " " << r.target;
+}

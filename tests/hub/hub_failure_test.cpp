@@ -138,3 +138,45 @@ TEST(HubFailure, HttpsNeedsATrustedCertificate)
     EXPECT_TRUE(failureOf(&TZoru::getFeedPedidos, missing).contains(QStringLiteral("CERTIFICADO EXTRA")));
     CertificadoExtra.clear();
 }
+
+// The status line and the whole Content-Length arrive, then half the body and a reset or a
+// silence: no answer, as when none came at all, for the feed and for an order.
+TEST(HubFailure, AnswerCutOffHalfWayIsNoAnswer)
+{
+    TestHub hub;
+    TZoru zoru;
+    const int saved = hubhttp::timeoutMs();
+    hubhttp::setTimeoutMs(300);
+    const struct {
+        const char* name;
+        zorusim::Cut cut;
+        void (TZoru::*op)(bool, TRetornos&);
+        const char* text;
+    } cases[] = {
+        {"feed, connection closed", zorusim::Cut::Close, &TZoru::getFeedPedidos, "SEM RESPOSTA"},
+        {"order, connection closed", zorusim::Cut::Close, &TZoru::getConsultaPedidoID, "SEM RESPOSTA"},
+        {"feed, silence", zorusim::Cut::Stall, &TZoru::getFeedPedidos, "TEMPO DE ESPERA ESGOTADO"},
+        {"order, silence", zorusim::Cut::Stall, &TZoru::getConsultaPedidoID, "TEMPO DE ESPERA ESGOTADO"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        hub.sim().setCut(c.cut);
+        LimiteFeed = QStringLiteral("20");
+        OrderIdAtual = QStringLiteral("5531");
+        JsonRetorno = QStringLiteral("velho");
+        TRetornos ret;
+        const QString error = failureOf(c.op, ret);
+        EXPECT_TRUE(error.contains(QString::fromUtf8(c.text))) << error.toStdString();
+        EXPECT_EQ(ret.cod_retorno, 0);
+        EXPECT_TRUE(JsonRetorno.isEmpty());
+
+        // Several reads at once fail the same way.
+        const auto reads = zoru.lerPedidos(false, {QStringLiteral("5531"), QStringLiteral("5532")});
+        EXPECT_TRUE(reads[0].falhou() && reads[1].falhou());
+    }
+    hub.sim().setCut(zorusim::Cut::None);
+    TRetornos whole;
+    zoru.getFeedPedidos(false, whole);
+    EXPECT_EQ(whole.cod_retorno, 200);
+    hubhttp::setTimeoutMs(saved);
+}

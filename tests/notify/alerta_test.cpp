@@ -67,3 +67,33 @@ TEST_F(AlertaTest, ClicksBringTheMainWindowBackButASingleClickOnTheLogoDoesNot)
         }
     }
 }
+
+// A click brings the main window back once and silently: the popup's sound does not play again
+// and the popup does not come back for a moment (no flicker).
+TEST_F(AlertaTest, AClickBringsTheWindowBackOnceWithoutSoundOrFlicker)
+{
+    create();
+    frmPRINCIPAL->Timer->stop();
+    setStayOnTop(frm_Alerta, true);
+    frm_Alerta->show();
+    ASSERT_EQ(rec.sounds, QStringList{"zoru2.wav"});
+    struct ShowCounter : QObject {
+        int shows = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            shows += e->type() == QEvent::Show;
+            return false;
+        }
+    } counter;
+    frm_Alerta->installEventFilter(&counter);
+
+    QTest::mouseClick(frm_Alerta->lb_Desc3_POPUP, Qt::LeftButton);
+    QTRY_COMPARE(rec.connectivityTests, 1); // the main window's show handler, once
+    QCoreApplication::processEvents(); // a second show handler would be queued by now
+    EXPECT_EQ(rec.connectivityTests, 1);
+    EXPECT_TRUE(frmPRINCIPAL->isVisible());
+    EXPECT_FALSE(frm_Alerta->isVisible());
+    EXPECT_EQ(counter.shows, 0);
+    EXPECT_EQ(rec.sounds, QStringList{"zoru2.wav"});
+    EXPECT_FALSE(frm_Alerta->windowFlags() & Qt::WindowStaysOnTopHint);
+}

@@ -35,6 +35,7 @@ struct FeedCase {
     QString feed{};     // served instead of the hub's own feed; empty: the hub's feed
     int feedStatus = 0; // forced status of the feed read
     bool offline = false;
+    zorusim::Cut cut = zorusim::Cut::None; // the feed's answer cut off half-way
     const char* details = "0";
     const char* combo = "Todos";
     QStringList rows{}; // {kBaselineRow}: the tables are left as they were
@@ -164,6 +165,15 @@ TEST_F(ListaPedidosTest, FeedAnswersBecomeTheListAsTheOperatorExpects)
          .light = kRed,
          .counterAdded = 1,
          .retorno = kBaseline},
+        // 200 with the whole Content-Length but half the body: no answer, never an empty feed.
+        {.name = "answer cut off half-way",
+         .cut = zorusim::Cut::Close,
+         .rows = {kBaselineRow},
+         .pendentes = "Quantidade na Lista: 1",
+         .timerOn = false,
+         .light = kRed,
+         .counterAdded = 1,
+         .retorno = kBaseline},
     };
 
     for (const FeedCase& c : cases) {
@@ -187,15 +197,18 @@ TEST_F(ListaPedidosTest, FeedAnswersBecomeTheListAsTheOperatorExpects)
         hub->sim().setFeedStatus(c.feedStatus);
         if (c.offline)
             UrlHomologacao = deadHubUrl();
+        hub->sim().setCut(c.cut);
         ConfigDetails = c.details;
         frmPRINCIPAL->cb_Filtro->setCurrentText(c.combo);
         ASSERT_EQ(frmPRINCIPAL->cb_Filtro->currentText(), c.combo);
 
         frmPRINCIPAL->ListaPedidos();
+        hub->sim().setCut(zorusim::Cut::None);
 
         EXPECT_EQ(rows(), c.rows);
         EXPECT_EQ(frmPRINCIPAL->cl_Pedidos->itemCount(), c.rows.size());
-        if (c.feedStatus == 0 && !c.offline) {
+        const bool noAnswer = c.offline || c.cut != zorusim::Cut::None;
+        if (c.feedStatus == 0 && !noAnswer) {
             EXPECT_EQ(cancelledRows(), c.cancelled);
         }
         EXPECT_EQ(frmPRINCIPAL->lb_Pendentes->text(), c.pendentes);
@@ -205,7 +218,7 @@ TEST_F(ListaPedidosTest, FeedAnswersBecomeTheListAsTheOperatorExpects)
         EXPECT_EQ(frmPRINCIPAL->ContadorSegundos, 5 + c.counterAdded);
         if (c.retorno == "=") {
             EXPECT_EQ(frmPRINCIPAL->RetornoFeed, c.feed);
-        } else if (c.feed.isEmpty() && c.feedStatus == 0 && !c.offline) {
+        } else if (c.feed.isEmpty() && c.feedStatus == 0 && !noAnswer) {
             EXPECT_TRUE(frmPRINCIPAL->RetornoFeed.contains("\"id\":9100,"));
         } else {
             EXPECT_EQ(frmPRINCIPAL->RetornoFeed, c.retorno);
@@ -302,22 +315,26 @@ TEST_F(ListaPedidosTest, AFiveMegabyteFeedOfTenThousandEntriesIsListed)
 
 namespace {
 
-// What the rows get when the orders are read one after the other into the shared document.
+// What the rows get when the orders are read one after the other, each into its own document:
+// nothing for an order whose read failed.
 QStringList sequentialDetails(const QStringList& orderIds)
 {
-    PedidoAtual = std::make_unique<TRootDTO>();
     QStringList out;
     for (const QString& id : orderIds) {
         OrderIdAtual = id;
+        QString row = QStringLiteral("||");
         try {
             TRetornos r;
             HubClient->getConsultaPedidoID(false, r);
-            PedidoAtual->SetAsJson(JsonRetorno);
+            if (r.cod_retorno == 200) {
+                TRootDTO own;
+                own.SetAsJson(JsonRetorno);
+                row = QStringList{own.Code(), moneyText(own.ValuesAmount()->Total()), own.ChannelOut()->Name()}
+                          .join('|');
+            }
         } catch (const ZoruError&) {
         }
-        out << QStringList{PedidoAtual->Code(), moneyText(PedidoAtual->ValuesAmount()->Total()),
-                           PedidoAtual->ChannelOut()->Name()}
-                   .join('|');
+        out << row;
     }
     return out;
 }
@@ -346,22 +363,22 @@ TEST_F(ListaPedidosTest, ConcurrentOrderReadsGiveTheRowsOfReadsOneAfterAnother)
          0,
          {"ZR-7001|R$ 879,50|Loja Própria", "ZR-7002|R$ 12,30|iFood Farmácia", "ZR-7003|R$ 1.234,50|Rappi",
           "ZR-7004|R$ 45,00|Mercado Livre", "ZR-7005|R$ 99,99|Vupt Market"}},
+        // A row whose read failed is empty: never the values of the order read before it.
         {"3rd answers 500",
          "7003",
          500,
-         {"ZR-7001|R$ 879,50|Loja Própria", "ZR-7002|R$ 12,30|iFood Farmácia",
-          "ZR-7002|R$ 12,30|iFood Farmácia", "ZR-7004|R$ 45,00|Mercado Livre",
-          "ZR-7005|R$ 99,99|Vupt Market"}},
+         {"ZR-7001|R$ 879,50|Loja Própria", "ZR-7002|R$ 12,30|iFood Farmácia", "||",
+          "ZR-7004|R$ 45,00|Mercado Livre", "ZR-7005|R$ 99,99|Vupt Market"}},
         {"1st answers 500",
          "7001",
          500,
-         {"|R$ 0,00|", "ZR-7002|R$ 12,30|iFood Farmácia", "ZR-7003|R$ 1.234,50|Rappi",
+         {"||", "ZR-7002|R$ 12,30|iFood Farmácia", "ZR-7003|R$ 1.234,50|Rappi",
           "ZR-7004|R$ 45,00|Mercado Livre", "ZR-7005|R$ 99,99|Vupt Market"}},
         {"4th answers 404",
          "7004",
          404,
          {"ZR-7001|R$ 879,50|Loja Própria", "ZR-7002|R$ 12,30|iFood Farmácia", "ZR-7003|R$ 1.234,50|Rappi",
-          "ZR-7003|R$ 1.234,50|Rappi", "ZR-7005|R$ 99,99|Vupt Market"}},
+          "||", "ZR-7005|R$ 99,99|Vupt Market"}},
     };
     ConfigDetails = "1";
     frmPRINCIPAL->cb_Filtro->setCurrentText("Todos");

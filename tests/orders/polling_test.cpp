@@ -1,6 +1,7 @@
 #include "list_fixture.h"
 
 #include "app/controls.h"
+#include "app/unt_ATENCAO.h"
 #include "app/unt_PRINCIPAL.h"
 #include "common/busy.h"
 #include "hub/hub_state.h"
@@ -9,6 +10,8 @@
 #include "settings/unt_CONFIG.h"
 
 #include <QComboBox>
+#include <QSystemTrayIcon>
+#include <QWindow>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTest>
@@ -157,12 +160,125 @@ TEST_F(PollingTest, ATickDueDuringAnOrderLoadRefreshesRightAfterIt)
         BusyGuard load;
         frmPRINCIPAL->TimerTimer();
         EXPECT_EQ(feedReads(), before);
-        EXPECT_FALSE(frmPRINCIPAL->Timer->isActive());
+        // Only the refresh waits: the timer goes on with the clock and the blinking.
+        EXPECT_TRUE(frmPRINCIPAL->Timer->isActive());
         frmPRINCIPAL->TimerTimer(); // a second tick while busy changes nothing
     }
     QTRY_COMPARE(feedReads(), before + 1);
     EXPECT_TRUE(frmPRINCIPAL->Timer->isActive());
     EXPECT_EQ(frmPRINCIPAL->ContadorSegundos, 1);
+}
+
+// While an order load or a hand-off runs, the one-second timer keeps the clock and the blinking
+// going; the refresh that falls due meanwhile runs once, right after.
+TEST_F(PollingTest, TheClockAndTheBlinkingGoOnDuringAnOperation)
+{
+    frmPRINCIPAL->TimerTimer();
+    const int before = feedReads();
+    frmPRINCIPAL->ContadorSegundos = 35;
+    // What each tick left, seen right after it (connected after the window's own handler).
+    QList<QColor> titles, counts;
+    QStringList clocks;
+    QObject::connect(frmPRINCIPAL->Timer, &QTimer::timeout, [&] {
+        titles << textColor(frmATENCAO->lb_AtencaoTitulo);
+        counts << textColor(frm_Alerta->lb_NovosPedidosFila);
+        clocks << frmPRINCIPAL->lb_DataHora->text();
+    });
+    frmPRINCIPAL->Timer->setInterval(20);
+    frmPRINCIPAL->Timer->start();
+    qsizetype seen = 0;
+    {
+        BusyGuard handOff;
+        frmPRINCIPAL->lb_DataHora->clear();
+        QTRY_VERIFY(titles.size() >= 4);
+        seen = titles.size();
+        EXPECT_EQ(feedReads(), before);
+        EXPECT_TRUE(frmPRINCIPAL->Timer->isActive());
+    }
+    int titleChanges = 0, countChanges = 0;
+    for (qsizetype i = 1; i < seen; ++i) {
+        titleChanges += titles[i] != titles[i - 1];
+        countChanges += counts[i] != counts[i - 1];
+    }
+    EXPECT_GE(titleChanges, 2);
+    EXPECT_GE(countChanges, 2);
+    EXPECT_FALSE(clocks.mid(0, seen).contains(QString()));
+    QTRY_COMPARE(feedReads(), before + 1);
+    frmPRINCIPAL->Timer->stop();
+    EXPECT_EQ(feedReads(), before + 1);
+}
+
+// Whatever event arrives while a refresh waits for a slow hub (a minimize through the window
+// system, the tray icon, a filter, an order click), it runs once the refresh has ended, never in
+// its middle: the refresh keeps its green light and its list, and the event still has its effect.
+TEST_F(PollingTest, EventsDuringARefreshWaitForItsEnd)
+{
+    frmPRINCIPAL->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frmPRINCIPAL));
+    QTRY_VERIFY(rec.connectivityTests >= 1);
+    ConfigDetails = "1";
+    const struct {
+        const char* name;
+        std::function<void()> before;
+        std::function<void()> during;
+        std::function<bool()> done;
+        int feedReadsAfter;
+    } cases[] = {
+        {"minimize through the window system",
+         [] { frmPRINCIPAL->rg_FILTRO->setItemIndex(2); },
+         [] { frmPRINCIPAL->windowHandle()->showMinimized(); },
+         [] {
+             return !frmPRINCIPAL->isVisible() && frmPRINCIPAL->rg_FILTRO->itemIndex() == 0 &&
+                    frmPRINCIPAL->cb_Filtro->currentText() == "Pendentes";
+         },
+         2},
+        {"tray icon", [] { frmPRINCIPAL->hide(); },
+         [] { emit frmPRINCIPAL->TrayIcon->activated(QSystemTrayIcon::Trigger); },
+         [] { return frmPRINCIPAL->isVisible(); }, 1},
+        {"stage filter", [] {}, [] { frmPRINCIPAL->rg_FILTRO->setItemIndex(1); },
+         [] { return frmPRINCIPAL->cb_Filtro->currentText() == "Faturado"; }, 2},
+        {"status filter", [] { frmPRINCIPAL->cb_Filtro->setCurrentText("Todos"); },
+         [] { emit frmPRINCIPAL->cb_Filtro->activated(frmPRINCIPAL->cb_Filtro->currentIndex()); },
+         [] { return true; }, 2},
+        {"order click", [] { frmPRINCIPAL->cl_Pedidos->setItemIndex(0); },
+         [] { emit frmPRINCIPAL->cl_Pedidos->itemClicked(); }, [] { return true; }, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        frmPRINCIPAL->rg_FILTRO->setItemIndex(0);
+        frmPRINCIPAL->cb_Filtro->setCurrentText("Todos");
+        frmPRINCIPAL->TimerTimer(); // a list to start from, at once
+        frmPRINCIPAL->Timer->stop();
+        QTRY_VERIFY(!BusyGuard::active());
+        c.before();
+        QCoreApplication::processEvents();
+        hub->sim().clearLog();
+        hub->sim().setLatencyMs(300);
+        closer->attentionMessages.clear();
+        frmPRINCIPAL->lb_PedidoRealizadoEM->setText("antes");
+        frmPRINCIPAL->ContadorSegundos = 0;
+        QTimer::singleShot(100, c.during);
+
+        frmPRINCIPAL->TimerTimer();
+
+        EXPECT_EQ(frmPRINCIPAL->lb_PedidoRealizadoEM->text(), "antes");
+        EXPECT_EQ(winColorValue(frmPRINCIPAL->circle_StatusApi->brushColor()), 7003136);
+        EXPECT_EQ(feedReads(), 1);
+        QTRY_VERIFY(c.done());
+        QTRY_COMPARE(feedReads(), c.feedReadsAfter);
+        QTRY_VERIFY(!BusyGuard::active());
+        hub->sim().setLatencyMs(0);
+        EXPECT_NE(frmPRINCIPAL->lb_PedidoRealizadoEM->text(), "Servidor Zoru Offline no momento.");
+        EXPECT_EQ(winColorValue(frmPRINCIPAL->circle_StatusApi->brushColor()), 7003136);
+        EXPECT_TRUE(closer->attentionMessages.isEmpty()) << closer->attentionMessages.join('|').toStdString();
+        if (std::string(c.name) == "order click") {
+            QTRY_COMPARE(frmPRINCIPAL->pedidoCarregado, "7001");
+        }
+        if (!frmPRINCIPAL->isVisible()) {
+            frmPRINCIPAL->show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(frmPRINCIPAL));
+        }
+    }
 }
 
 TEST_F(PollingTest, PopupBlinksOverThreeTicks)

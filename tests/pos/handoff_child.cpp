@@ -1,8 +1,8 @@
 // A workstation for the process tests: the program's windows in a folder of its own, one order
 // selected, "Enviar para o PDV" pressed once. It prints what the operator would see, one line
 // each ("MSG:", "ERROR:"), then "DONE". With a step named, it stops dead at that step of the
-// hand-off after printing "PAUSED", to be killed there; "sair" quits from the tray menu while the
-// hub's answer is awaited.
+// hand-off after printing "PAUSED", to be killed there; "quit" ends the application (as a session
+// end does) while the hub's answer is awaited.
 //   handoff_child <folder> <hub base URL> <order id> [step]
 #include "app/application.h"
 #include "app/controls.h"
@@ -65,11 +65,11 @@ int main(int argc, char** argv)
     frmPRINCIPAL->cl_Itens->setItemCount(dm.FDMemTableJson_Itens.recordCount());
     frmPRINCIPAL->pedidoCarregado = o.orderId;
 
-    if (pauseAt == "sair")
-        // The operator quits from the tray while the hub's answer is awaited.
+    if (pauseAt == "quit")
+        // The session ends (log-off, shutdown) while the hub's answer is awaited.
         pos::passoParaTestes = [](const char* step) {
             if (std::string(step) == "hub")
-                QTimer::singleShot(300, [] { frmPRINCIPAL->SairClick(); });
+                QTimer::singleShot(300, [] { QCoreApplication::quit(); });
         };
     else if (!pauseAt.empty())
         pos::passoParaTestes = [pauseAt](const char* step) {

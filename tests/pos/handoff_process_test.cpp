@@ -117,7 +117,7 @@ TEST_F(HandoffProcess, KilledOrQuitAfterTheHubActed)
         const char* pauseAt;
     } cases[] = {{"killed waiting for the hub's answer", -1, ""},
                  {"killed between the 204 and the database commit", 0, "commit"},
-                 {"quit from the tray waiting for the hub's answer", -1, "sair"}};
+                 {"session ended waiting for the hub's answer", -1, "quit"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         hub = std::make_unique<TestHub>();
@@ -127,7 +127,7 @@ TEST_F(HandoffProcess, KilledOrQuitAfterTheHubActed)
         {
             Workstation w(exe->dir(), hub->baseUrl(), orderId, QString::fromLatin1(c.pauseAt));
             ASSERT_TRUE(w.waitFor(QStringLiteral("STARTED")));
-            if (std::string(c.pauseAt) == "sair") {
+            if (std::string(c.pauseAt) == "quit") {
                 // The quit ends the wait; the program finishes its handler and ends on its own.
                 ASSERT_TRUE(w.waitFor(QStringLiteral("DONE")));
                 EXPECT_TRUE(w.lines(QStringLiteral("ERROR:")).isEmpty());

@@ -5,7 +5,11 @@
 #include "hub/hub_state.h"
 #include "support/temp_exe.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <functional>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 
@@ -120,12 +124,127 @@ TEST(SettingsStartup, UnwritableFolderKeepsTheRepairedValues)
     exe.write("velcarion-zoru.ini", "[zoruconfig]\norderlist=99\n");
     QFile::setPermissions(exe.dir(), QFile::ReadOwner | QFile::ExeOwner);
     QFile::setPermissions(exe.iniPath(), QFile::ReadOwner);
-    const bool saved = settings::loadAtStartup();
+    const bool saved = settings::loadAtStartup().written;
     QFile::setPermissions(exe.dir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (geteuid() != 0) {  // root writes anyway
         EXPECT_FALSE(saved);
     }
     EXPECT_EQ(ConfigOrderList, "20");
+}
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+// Runs `fn` as a user without the right to read a file only its owner reads (as root, another
+// user for the length of the call; otherwise the file's own rights are taken away).
+void withoutReadRight(const TempExe& exe, const std::function<void()>& fn)
+{
+    if (geteuid() != 0) {
+        QFile::setPermissions(exe.iniPath(), QFileDevice::WriteOwner);
+        fn();
+        QFile::setPermissions(exe.iniPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        return;
+    }
+    // The folder stays open to the other user, so nothing but the missing right stops a rewrite.
+    ::chmod(exe.dir().toLocal8Bit().constData(), 0777);
+    ::chmod(exe.iniPath().toLocal8Bit().constData(), 0600);
+    ASSERT_EQ(::seteuid(kNobody), 0);
+    fn();
+    ASSERT_EQ(::seteuid(0), 0);
+}
+
+const QByteArray kKeptFile = "; da farmácia\n[zoruconfig]\norderlist=7\ntimerapi=1200\nhomolog=0\nkeyapi=segredo\n"
+                             "details=1\nurl=https://hub.farmacia/v2/orders/\nconexao=http://10.0.0.1\n"
+                             "certificado=/etc/zoru-ca.pem\n[banco]\nsenha=outra\n";
+
+}  // namespace
+
+// A settings file that is there but cannot be read is never written over: the program runs on
+// the defaults in memory, and the dialog's close leaves the file alone too.
+TEST(SettingsStartup, AFileThatCannotBeReadIsLeftAsItIs)
+{
+    const struct {
+        const char* name;
+        bool asFolder; // a folder where the file should be: it cannot be opened as one
+    } cases[] = {{"no right to read it", false}, {"a folder in its place", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempExe exe;
+        clearValues();
+        if (c.asFolder) {
+            ASSERT_TRUE(QDir(exe.dir()).mkdir("velcarion-zoru.ini"));
+        } else {
+            exe.write("velcarion-zoru.ini", kKeptFile);
+        }
+        settings::StartupLoad loaded;
+        settings::DialogValues v{"5", "60", 1, "digitada", 0, "https://outro/v2/orders/"};
+        bool saved = true;
+        withoutReadRight(exe, [&] {
+            loaded = settings::loadAtStartup();
+            saved = settings::saveFromDialog(v);
+        });
+        EXPECT_FALSE(loaded.read);
+        EXPECT_FALSE(saved);
+        if (c.asFolder) {
+            EXPECT_TRUE(QFileInfo(exe.iniPath()).isDir());
+        } else {
+            EXPECT_EQ(exe.read("velcarion-zoru.ini"), kKeptFile);
+        }
+        // The dialog's values apply in memory all the same.
+        EXPECT_EQ(ConfigTimerApi, "60");
+        EXPECT_EQ(ConfigKeyApi, "digitada");
+        EXPECT_EQ(ChaveProducao, "digitada");
+
+        // At start-up, the main window's defaults.
+        clearValues();
+        withoutReadRight(exe, [&] { loaded = settings::loadAtStartup(); });
+        EXPECT_EQ(ConfigOrderList, "20");
+        EXPECT_EQ(ConfigTimerApi, "35");
+        EXPECT_EQ(ConfigHomolog, "1");
+        EXPECT_EQ(ConfigKeyApi, "");
+        EXPECT_EQ(ConfigDetails, "0");
+        EXPECT_EQ(ConfigUrl, settings::kUrlProducao);
+        EXPECT_EQ(ConfigConexao, settings::kConexaoPadrao);
+        EXPECT_EQ(ConfigCertificado, "");
+        if (!c.asFolder) {
+            EXPECT_EQ(exe.read("velcarion-zoru.ini"), kKeptFile);
+        }
+    }
+}
+
+// The file holds the hub key and the database passwords: one the program creates is its owner's
+// alone, whichever side creates it. A file that exists keeps the rights it was given.
+TEST(SettingsFile, CreatedReadableByItsOwnerOnly)
+{
+    const mode_t previous = ::umask(022);
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther;
+    const struct {
+        const char* name;
+        std::function<void()> create;
+    } cases[] = {
+        {"start-up", [] { settings::loadAtStartup(); }},
+        {"dialog", [] {
+             settings::DialogValues v{"20", "35", 1, "k", 0, "https://a/v2/orders/"};
+             settings::saveFromDialog(v);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempExe exe;
+        c.create();
+        const QFileDevice::Permissions p = QFileInfo(exe.iniPath()).permissions();
+        EXPECT_TRUE(p & QFileDevice::ReadOwner);
+        EXPECT_TRUE(p & QFileDevice::WriteOwner);
+        EXPECT_FALSE(p & others) << std::hex << int(p);
+    }
+    TempExe exe;
+    exe.write("velcarion-zoru.ini", "[zoruconfig]\norderlist=99\n");
+    QFile::setPermissions(exe.iniPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    ASSERT_TRUE(settings::loadAtStartup());
+    EXPECT_TRUE(QFileInfo(exe.iniPath()).permissions() & QFileDevice::ReadGroup);
+    ::umask(previous);
 }
 
 TEST(SettingsDialogSave, RepairsWritesAllSixAndDerivesTheHubState)

@@ -17,12 +17,14 @@ public:
     QList<QStringList> prints;
     bool connected = true;
     QString lastConnectivityAddress;
+    int connectivityTests = 0;
     bool failPrint = false;
 
     void playSound(const QString& fileName) override { sounds << fileName; }
     bool isConnected(const QString& address) override
     {
         lastConnectivityAddress = address;
+        ++connectivityTests;
         return connected;
     }
     void messageBox(const QString& text) override { messageBoxes << text; }

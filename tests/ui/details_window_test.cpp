@@ -1,4 +1,5 @@
 #include "app/controls.h"
+#include "app/unt_ATENCAO.h"
 #include "app/unt_PRINCIPAL.h"
 #include "common/busy.h"
 #include "data/unt_DM.h"
@@ -226,6 +227,38 @@ TEST_F(DetailsWindowTest, ALoadAskedForDuringAnotherOperationRunsOnceAfterIt)
     QTest::qWait(50);
     EXPECT_EQ(orderReads(), 1);
     EXPECT_EQ(detail("CODIGO"), "VPT-7102");
+}
+
+// Texts from the hub show as they are: a name, an address or a code with markup in it is never
+// rendered as rich text.
+TEST_F(DetailsWindowTest, HubTextsShowAsPlainText)
+{
+    QFile in(QStringLiteral(ZORU_TEST_DATA "/order-pickup.json"));
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    QByteArray doc = in.readAll();
+    doc.replace("7102", "7103")
+        .replace("9102", "9103")
+        .replace("\"VPT-7103\"", "\"<b>VPT</b>\"")
+        .replace("\"Carlos Lima\"", "\"<h1>Carlos</h1> <img src='x.png'>\"")
+        .replace("\"address\": {}", "\"address\": {\"street\": \"<a href='http://x'>Rua</a>\", \"city\": \"<i>Lins</i>\"}");
+    QFile out(orders.filePath("order-markup.json"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(doc);
+    out.close();
+    zorusim::Options options;
+    options.ordersDir = orders.path().toStdString();
+    hub = std::make_unique<TestHub>(false, options);
+
+    fillList({"7103"});
+    clickRow(0);
+    ASSERT_EQ(detail("CODIGO"), "<b>VPT</b>");
+    auto* f = frmPRINCIPAL;
+    EXPECT_EQ(f->lb_Nome->text(), "<h1>Carlos</h1> <img src='x.png'>");
+    for (QLabel* l : {f->lb_PEDIDO, f->lb_PedidoRealizadoEM, f->lb_Nome, f->lb_Endereco, f->lb_CidadeUFCep,
+                      f->lb_ValorPedido, f->lb_TOTAL, f->lb_Pendentes})
+        EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->text().toStdString();
+    // A hub error reaches the operator in the attention dialog, as plain text too.
+    EXPECT_EQ(frmATENCAO->lb_AtencaoMessagem->textFormat(), Qt::PlainText);
 }
 
 TEST_F(DetailsWindowTest, ResizeAppliesTheLayoutToTheWindow)

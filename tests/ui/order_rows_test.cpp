@@ -8,6 +8,7 @@
 #include "ui/frm_order_row.h"
 #include "ui/status_vocabulary.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -223,4 +224,34 @@ TEST_F(OrderListPaint, TheListPaintsItsRowsAndKeepsTheSelectedOneInTheTemplate)
     ConfigDetails = "0";
     list->viewport()->grab();
     QTRY_COMPARE(list->itemHeight(), 42);
+}
+
+// The list is white whatever the platform's theme: under a dark palette its grey labels would
+// otherwise sit on a dark ground. Enabled or not, empty or with rows.
+TEST_F(OrderListPaint, TheListIsWhiteUnderADarkTheme)
+{
+    const QPalette before = QApplication::palette();
+    QPalette dark = before;
+    for (auto role : {QPalette::Base, QPalette::Window, QPalette::AlternateBase})
+        dark.setColor(role, QColor(30, 30, 30));
+    QApplication::setPalette(dark);
+    create();
+    ControlList* list = frmPRINCIPAL->cl_Pedidos;
+    frmPRINCIPAL->show();
+    QTest::qWait(20);
+    const struct {
+        const char* name;
+        bool enabled;
+        int rows;
+    } cases[] = {{"disabled, empty", false, 0}, {"enabled, one row", true, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fill(dm_Velcarion_Zoru->FDMemTableJson_Lista_Pedidos, c.rows ? QStringList{"CREATED"} : QStringList{});
+        list->setItemCount(c.rows);
+        list->setEnabled(c.enabled);
+        const QImage img = list->viewport()->grab().toImage();
+        // Below the rows and at the left of the first one, where no label is drawn.
+        EXPECT_EQ(img.pixelColor(img.width() / 2, img.height() - 5), QColor(Qt::white));
+    }
+    QApplication::setPalette(before);
 }
