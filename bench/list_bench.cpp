@@ -134,19 +134,20 @@ int main(int argc, char** argv)
     // The worst a hub can send within the size limit: as many short entries as fit in 16 MB.
     std::string packed = "[";
     for (int i = 0; packed.size() + 100 < size_t(hubhttp::kMaxAnswerBytes); ++i)
-        packed += (i ? "," : "") + QStringLiteral(R"({"id":%1,"order_id":%2,"date":"2024-03-05T14:30:00.000Z",)"
-                                                  R"("status":"CREATED"})")
-                                       .arg(1000000 + i)
-                                       .arg(2000000 + i)
-                                       .toStdString();
+        packed +=
+            (i ? "," : "") + QStringLiteral(R"({"id":%1,"order_id":%2,"date":"2024-03-05T14:30:00.000Z",)"
+                                            R"("status":"CREATED"})")
+                                 .arg(1000000 + i)
+                                 .arg(2000000 + i)
+                                 .toStdString();
     packed += "]";
     sim.setFeedBody(packed);
     const Run full = measure([&] {
         orders::rebuildOrderList(readFeedText(), false, false, QStringLiteral("Pendentes"), list, cancelled);
     });
-    std::printf("feed of %d short entries at the 16 MB size limit: rebuild %lld ms, longest timer gap %lld ms\n",
-                list.recordCount(), static_cast<long long>(full.ms),
-                static_cast<long long>(full.longestGapMs));
+    std::printf(
+        "feed of %d short entries at the 16 MB size limit: rebuild %lld ms, longest timer gap %lld ms\n",
+        list.recordCount(), static_cast<long long>(full.ms), static_cast<long long>(full.longestGapMs));
 
     // One order of the page answers a 2 MB document (thousands of items, indented as a hub may
     // send it): the rebuild with details on compacts and parses it.
@@ -157,9 +158,10 @@ int main(int argc, char** argv)
         PedidoAtual = std::make_unique<TRootDTO>();
         orders::rebuildOrderList(readFeedText(), true, false, QStringLiteral("Todos"), list, cancelled);
     });
-    std::printf("rebuild with details, one order document of %.1f MB: rebuild %lld ms, longest timer gap %lld ms\n",
-                double(bigOrder.size()) / 1e6, static_cast<long long>(heavy.ms),
-                static_cast<long long>(heavy.longestGapMs));
+    std::printf(
+        "rebuild with details, one order document of %.1f MB: rebuild %lld ms, longest timer gap %lld ms\n",
+        double(bigOrder.size()) / 1e6, static_cast<long long>(heavy.ms),
+        static_cast<long long>(heavy.longestGapMs));
     HubClient.reset();
     sim.stop();
     return 0;

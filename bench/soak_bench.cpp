@@ -55,6 +55,7 @@ int main(int argc, char** argv)
     frmPRINCIPAL->ContadorSegundos = 1;
 
     int done = 0, failures = 0, rows = 0;
+    size_t requests = 0;
     long warmKb = 0;
     QElapsedTimer clock;
     clock.start();
@@ -70,6 +71,7 @@ int main(int argc, char** argv)
             ++failures;
         }
         rows = dm_Velcarion_Zoru->FDMemTableJson_Lista_Pedidos.recordCount();
+        requests = hub->requests().size();
         hub->clearLog(); // the simulator's request log is the simulator's memory, not the program's
         ++done;
         if (done == warmUp) {
@@ -88,9 +90,9 @@ int main(int argc, char** argv)
     app.exec();
 
     const long endKb = residentKb();
-    std::printf("soak: %d rebuilds with details on, %d rows each, %d failed, %.0f s; resident after warm-up "
-                "%.1f MB, at the end %.1f MB, growth %.2f MB (target <= 2)\n",
-                done, rows, failures, clock.elapsed() / 1000.0, warmKb / 1024.0, endKb / 1024.0,
+    std::printf("soak: %d rebuilds with details on (%zu hub requests and %d listed rows each), %d failed, "
+                "%.0f s; resident after warm-up %.1f MB, at the end %.1f MB, growth %.2f MB (target <= 2)\n",
+                done, requests, rows, failures, clock.elapsed() / 1000.0, warmKb / 1024.0, endKb / 1024.0,
                 (endKb - warmKb) / 1024.0);
     destroyWindows();
     setPlatform(nullptr);

@@ -122,7 +122,8 @@ void deliver(Outcome out, const std::function<void(const Outcome&)>& onDone)
     QObject* home = QCoreApplication::instance();
     QThreadPool::globalInstance()->start([out = std::move(out), onDone, home]() mutable {
         out.json = compactJson(out.body);
-        QMetaObject::invokeMethod(home, [out = std::move(out), onDone] { onDone(out); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            home, [out = std::move(out), onDone] { onDone(out); }, Qt::QueuedConnection);
     });
 }
 
@@ -228,30 +229,34 @@ void start(const QByteArray& verb, const QString& url, const QString& token, con
     // The body is taken as it comes, in small pieces: copied out in one go at the end, a large one
     // would hold the window up. It is refused as soon as it is announced or has grown beyond the
     // limit, not once it is all here.
-    auto received = std::make_shared<QByteArray>();
-    auto tooLarge = std::make_shared<bool>(false);
-    auto refuseBeyond = [reply, tooLarge](qint64 bytes) {
-        if (bytes > kMaxAnswerBytes && !*tooLarge) {
-            *tooLarge = true;
+    struct Answer {
+        QByteArray body;
+        bool tooLarge = false;
+    };
+    auto answer = std::make_shared<Answer>();
+    auto refuseBeyond = [reply, answer](qint64 bytes) {
+        if (bytes > kMaxAnswerBytes && !answer->tooLarge) {
+            answer->tooLarge = true;
             reply->abort();
         }
     };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, received, refuseBeyond] {
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, answer, refuseBeyond] {
         bool known = false;
         const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
         if (known && announced <= kMaxAnswerBytes)
-            received->reserve(announced);
+            answer->body.reserve(announced);
         else if (known)
             refuseBeyond(announced);
     });
     reply->setReadBufferSize(kReadPieceBytes);
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, received, refuseBeyond] {
-        const qsizetype at = received->size();
-        received->resize(at + reply->bytesAvailable());
-        received->resize(at + qMax<qint64>(0, reply->read(received->data() + at, received->size() - at)));
-        refuseBeyond(received->size());
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, answer, refuseBeyond] {
+        QByteArray& got = answer->body;
+        const qsizetype at = got.size();
+        got.resize(at + reply->bytesAvailable());
+        got.resize(at + qMax<qint64>(0, reply->read(got.data() + at, got.size() - at)));
+        refuseBeyond(got.size());
     });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, url, sslDetail, bodyWritten, received, tooLarge, onDone] {
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, url, sslDetail, bodyWritten, answer, onDone] {
         Outcome out;
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         // A body cut off, a time-out or a reset after the status line is no answer: only a
@@ -259,7 +264,7 @@ void start(const QByteArray& verb, const QString& url, const QString& token, con
         // the content, protocol and server ranges). A reply can also finish without an error
         // short of the announced length (the close came with the last bytes): no answer either.
         QNetworkReply::NetworkError error = reply->error();
-        QByteArray body = std::move(*received);
+        QByteArray body = std::move(answer->body);
         body += reply->readAll();
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (error == QNetworkReply::NoError && length.isValid() && reply->rawHeader("Content-Encoding").isEmpty() &&
@@ -267,7 +272,7 @@ void start(const QByteArray& verb, const QString& url, const QString& token, con
             error = QNetworkReply::RemoteHostClosedError;
         const bool transportFailed = (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) ||
                                      error == QNetworkReply::ProtocolFailure;
-        if (*tooLarge) {
+        if (answer->tooLarge) {
             out.error = tooLargeText(url);
         } else if (status.isValid() && status.toInt() > 0 && !transportFailed) {
             out.status = status.toInt();

@@ -33,16 +33,17 @@ Json feedEntry(int i)
 Json orderItem(int i)
 {
     const std::string n = std::to_string(i);
-    return {"    {\n      \"name\": \"Produto " + n + " { com chaves }\",\n      \"quantity\": 2,\n"
+    return {"    {\n      \"name\": \"Produto " + n +
+                " { com chaves }\",\n      \"quantity\": 2,\n"
                 "      \"values_amount\": { \"unit\": 2.5, \"total\": 5 }\n    }",
-            "{\"name\":\"Produto " + n + " { com chaves }\",\"quantity\":2,"
+            "{\"name\":\"Produto " + n +
+                " { com chaves }\",\"quantity\":2,"
                 "\"values_amount\":{\"unit\":2.5,\"total\":5}}"};
 }
 
 // A JSON array of entries (`element(i)`) framed by `open` and `close`, sent at exactly `bytes`
 // bytes: trailing white space makes up the rest.
-template <typename Element>
-Json document(const Json& open, Element element, const Json& close, size_t bytes)
+template <typename Element> Json document(const Json& open, Element element, const Json& close, size_t bytes)
 {
     Json doc = open;
     for (int i = 0; doc.sent.size() + 4096 < bytes; ++i) {
@@ -63,8 +64,9 @@ Json largeFeed(size_t bytes)
 
 Json largeOrder(size_t bytes)
 {
-    return document({"{\n  \"code\": \"ZR-GRANDE\",\n  \"items\": [\n", "{\"code\":\"ZR-GRANDE\",\"items\":["},
-                    orderItem, {"\n  ]\n}", "]}"}, bytes);
+    return document(
+        {"{\n  \"code\": \"ZR-GRANDE\",\n  \"items\": [\n", "{\"code\":\"ZR-GRANDE\",\"items\":["}, orderItem,
+        {"\n  ]\n}", "]}"}, bytes);
 }
 
 QString hubErrorOf(const std::function<void()>& operation)

@@ -3,6 +3,7 @@
 #include "app/unt_PRINCIPAL.h"
 #include "common/busy.h"
 #include "data/unt_DM.h"
+#include "hub/hub_http.h"
 #include "hub/hub_state.h"
 #include "orders/feed.h"
 #include "support/app_fixture.h"
@@ -12,6 +13,9 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -170,6 +174,38 @@ TEST_F(DetailsWindowTest, AnAnswerWithoutAnOrderShowsTheEmptyOrder)
     EXPECT_EQ(f->lb_CidadeUFCep->text(), "Retirada no Local - XX | CEP: 00000-000");
     EXPECT_EQ(f->lb_TOTAL->text(), " TOTAL:          R$ 0,00");
     EXPECT_EQ(f->cl_Itens->itemCount(), 0);
+}
+
+// A large order (read away from the window's thread) loads like a small one; an answer beyond
+// the size limit is a failed read.
+TEST_F(DetailsWindowTest, ALargeOrderLoadsWholeAndOneBeyondTheLimitIsAFailedRead)
+{
+    QFile file(QStringLiteral(ZORU_TEST_DATA "/order-full.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QJsonObject order = QJsonDocument::fromJson(file.readAll()).object().value("order").toObject();
+    const QJsonArray items = order.value("items").toArray();
+    QJsonArray many;
+    while (many.size() < 3000)
+        for (const QJsonValue& item : items)
+            many.append(item);
+    order["items"] = many;
+    const QByteArray big = QJsonDocument(order).toJson(QJsonDocument::Indented);
+    ASSERT_GT(big.size(), 1000 * 1000);
+    hub->sim().setOrderBodyFor("7101", big.toStdString());
+    hub->sim().setOrderBodyFor("7102", std::string(size_t(hubhttp::kMaxAnswerBytes) + 1, ' '));
+
+    fillList({"7101", "7102"});
+    clickRow(0);
+    EXPECT_TRUE(closer->attentionMessages.isEmpty());
+    EXPECT_EQ(detail("CODIGO"), "LOJ-2024-000007101");
+    EXPECT_EQ(frmPRINCIPAL->lb_TOTAL->text(), " TOTAL:          R$ 10.000,00");
+    EXPECT_EQ(dm_Velcarion_Zoru->FDMemTableJson_Itens.recordCount(), many.size());
+    EXPECT_EQ(frmPRINCIPAL->cl_Itens->itemCount(), many.size());
+
+    clickRow(1);
+    EXPECT_EQ(closer->attentionMessages, QStringList{kOffline});
+    EXPECT_EQ(detail("CODIGO"), "LOJ-2024-000007101");
+    EXPECT_FALSE(BusyGuard::active());
 }
 
 TEST_F(DetailsWindowTest, ArrowKeysReloadOtherListKeysDoNot)
