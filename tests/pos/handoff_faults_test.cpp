@@ -9,12 +9,16 @@
 #include "hub/hub_state.h"
 #include "pos/handoff.h"
 #include "pos/journal.h"
+#include "settings/settings.h"
 #include "support/firebird_env.h"
 #include "support/tcp_tools.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
 #include <atomic>
 #include <optional>
 
@@ -394,4 +398,34 @@ TEST_F(HandoffFaults, ResolutionNeverWritesTwice)
     frmPRINCIPAL->resolvePendingHandOffs(true);
     EXPECT_TRUE(kept().isEmpty());
     EXPECT_EQ(orderRows(o.orderId).size(), 1);
+}
+
+// A minimize through the window system while the hub's answer is awaited (with details on, its
+// filter reset would rebuild the list and read orders) starts nothing inside the hand-off: the
+// commit names the order the hand-off began with, and those are the rows written.
+TEST_F(HandoffFaults, AMinimizeDuringTheWaitChangesNothingOfTheHandOff)
+{
+    frmPRINCIPAL->Timer->stop();
+    frmPRINCIPAL->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frmPRINCIPAL));
+    QTest::qWait(50); // the show handler has run (and taken the hub settings of the file)
+    hub = std::make_unique<TestHub>();
+    ConfigDetails = QStringLiteral("1");
+    const postest::Order o = selectNew();
+    hub->sim().setLatencyMs(800);
+    pos::passoParaTestes = [](const char* step) {
+        if (std::string(step) == "hub")
+            QTimer::singleShot(200, [] { frmPRINCIPAL->windowHandle()->showMinimized(); });
+    };
+    ASSERT_EQ(handOff(), QString());
+    pos::passoParaTestes = nullptr;
+    hub->sim().setLatencyMs(0);
+    EXPECT_EQ(closer->attentionMessages, QStringList{kEnviado});
+    QStringList commits;
+    for (const auto& r : hub->sim().requests())
+        if (r.method == "PUT")
+            commits << QString::fromStdString(r.body);
+    EXPECT_EQ(commits, QStringList{QStringLiteral("[ {\"id\": 8812, \"order_id\": %1} ]").arg(o.orderId)});
+    EXPECT_EQ(orderRows(o.orderId).size(), 1);
+    EXPECT_TRUE(kept().isEmpty());
 }
