@@ -138,12 +138,18 @@ void GravadorPdv::prepararEnvios()
     marcarProntos(banco);
 }
 
+// The statement, prepared at its first use on this connection.
+static FbStatement& preparado(FbStatement& s, const char* sql)
+{
+    if (!s.prepared())
+        s.prepare(QLatin1String(sql));
+    return s;
+}
+
 void GravadorPdv::travar(const QString& orderId)
 {
     prepararEnvios();
-    FbStatement& s = m_cmd->travar;
-    if (!s.prepared())
-        s.prepare(QLatin1String(kTravar));
+    FbStatement& s = preparado(m_cmd->travar, kTravar);
     s.setText(QStringLiteral("ORDERID"), orderId);
     s.execute();
 }
@@ -151,9 +157,7 @@ void GravadorPdv::travar(const QString& orderId)
 QString GravadorPdv::marcaGravada(const QString& orderId)
 {
     prepararEnvios();
-    FbStatement& s = m_cmd->marca;
-    if (!s.prepared())
-        s.prepare(QLatin1String(kMarca));
+    FbStatement& s = preparado(m_cmd->marca, kMarca);
     s.setText(QStringLiteral("ORDERID"), orderId);
     s.execute();
     return s.eof() ? QString() : s.value(QStringLiteral("MARCA")).toString();
@@ -161,9 +165,7 @@ QString GravadorPdv::marcaGravada(const QString& orderId)
 
 void GravadorPdv::marcar(const QString& orderId, const QString& marca, qint64 codigo)
 {
-    FbStatement& s = m_cmd->marcar;
-    if (!s.prepared())
-        s.prepare(QLatin1String(kMarcar));
+    FbStatement& s = preparado(m_cmd->marcar, kMarcar);
     s.setText(QStringLiteral("MARCA"), marca);
     s.setInt(QStringLiteral("PEDIDOWEB"), codigo);
     s.setText(QStringLiteral("ORDERID"), orderId);
@@ -179,9 +181,7 @@ GravadorPdv::~GravadorPdv() = default;
 
 bool GravadorPdv::jaEnviado(const QString& orderId)
 {
-    FbStatement& s = m_cmd->jaEnviado;
-    if (!s.prepared())
-        s.prepare(QLatin1String(kJaEnviado));
+    FbStatement& s = preparado(m_cmd->jaEnviado, kJaEnviado);
     s.setText(QStringLiteral("ORDERID"), orderId);
     s.execute();
     return s.rowCount() > 0;
@@ -189,9 +189,7 @@ bool GravadorPdv::jaEnviado(const QString& orderId)
 
 qint64 GravadorPdv::gravar(const PedidoPdv& p)
 {
-    FbStatement& s = m_cmd->pedido;
-    if (!s.prepared())
-        s.prepare(QLatin1String(kInsertPedido));
+    FbStatement& s = preparado(m_cmd->pedido, kInsertPedido);
     s.setText(QStringLiteral("CODIGO"), p.id);
     s.setText(QStringLiteral("ORDERID"), p.orderId);
     s.setText(QStringLiteral("CLIENTE"), p.cliente);
@@ -227,9 +225,7 @@ qint64 GravadorPdv::gravar(const PedidoPdv& p)
     if (aposPedidoParaTestes)
         aposPedidoParaTestes();
 
-    FbStatement& it = m_cmd->item;
-    if (!it.prepared())
-        it.prepare(QLatin1String(kInsertItem));
+    FbStatement& it = preparado(m_cmd->item, kInsertItem);
     for (const ItemPdv& i : p.itens) {
         it.setInt(QStringLiteral("PEDIDOWEB"), codigo);
         it.setText(QStringLiteral("COD_API"), i.codApi);

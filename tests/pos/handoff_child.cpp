@@ -13,6 +13,7 @@
 #include "hub/hub_state.h"
 #include "pos/handoff.h"
 #include "pos_fixture.h"
+#include "window_selection.h"
 #include "settings/settings.h"
 #include "zoru_sim.h"
 #include "support/app_fixture.h"
@@ -56,14 +57,7 @@ int main(int argc, char** argv)
     ModoProducao = 1;
 
     const postest::Order o = postest::pedidoPadrao(QString::fromLocal8Bit(argv[3]));
-    Tdm_Velcarion_Zoru& dm = *dm_Velcarion_Zoru;
-    postest::fillListRow(dm.FDMemTableJson_Lista_Pedidos, o);
-    postest::fillDetails(dm.FDMemTableJson_Detalhes_Pedido, o);
-    postest::fillItems(dm.FDMemTableJson_Itens, o);
-    frmPRINCIPAL->cl_Pedidos->setItemCount(1);
-    frmPRINCIPAL->cl_Pedidos->setItemIndex(0);
-    frmPRINCIPAL->cl_Itens->setItemCount(dm.FDMemTableJson_Itens.recordCount());
-    frmPRINCIPAL->pedidoCarregado = o.orderId;
+    selectInWindow(o);
 
     if (pauseAt == "quit")
         // The session ends (log-off, shutdown) while the hub's answer is awaited.

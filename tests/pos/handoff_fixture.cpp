@@ -1,4 +1,5 @@
 #include "handoff_fixture.h"
+#include "window_selection.h"
 
 #include "app/controls.h"
 #include "app/unt_PRINCIPAL.h"
@@ -50,14 +51,7 @@ void HandoffFixture::pointAt(const QString& db, const QString& server)
 
 void HandoffFixture::select(const postest::Order& o)
 {
-    Tdm_Velcarion_Zoru& dm = *dm_Velcarion_Zoru;
-    postest::fillListRow(dm.FDMemTableJson_Lista_Pedidos, o);
-    postest::fillDetails(dm.FDMemTableJson_Detalhes_Pedido, o);
-    postest::fillItems(dm.FDMemTableJson_Itens, o);
-    frmPRINCIPAL->cl_Pedidos->setItemCount(1);
-    frmPRINCIPAL->cl_Pedidos->setItemIndex(0);
-    frmPRINCIPAL->cl_Itens->setItemCount(dm.FDMemTableJson_Itens.recordCount());
-    frmPRINCIPAL->pedidoCarregado = o.orderId;  // as the order load leaves it
+    selectInWindow(o);
 }
 
 QString HandoffFixture::handOff()
