@@ -134,8 +134,11 @@ void TcpProxy::run()
             else
                 pairs.emplace_back(client, upstream);
         }
+        // Frozen since the poll began: whatever arrived in the meantime was sent after the
+        // freeze and must stay where it is.
+        const size_t movable = m_frozen ? 0 : polled;
         // Only the pairs that were polled: one accepted just now has no entry yet.
-        for (size_t i = 0; i < polled; ++i) {
+        for (size_t i = 0; i < movable; ++i) {
             const pollfd& pc = fds[2 + 2 * i];
             const pollfd& pu = fds[3 + 2 * i];
             bool ok = true;
