@@ -77,16 +77,23 @@ QPixmap okButtonPicture(const QSize& size)
     return pm;
 }
 
-QIcon trayIconPicture()
+QPixmap trayIconPixmap(int size)
 {
-    QPixmap pm = blank(QSize(32, 32));
+    QPixmap pm = blank(QSize(size, size));
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
+    // Drawn on a 32 x 32 grid, scaled to the size asked for.
+    p.scale(size / 32.0, size / 32.0);
     p.setPen(Qt::NoPen);
     p.setBrush(winColor(12147712));
-    p.drawEllipse(pm.rect().adjusted(1, 1, -1, -1));
+    p.drawEllipse(QRect(1, 1, 30, 30));
     p.setBrush(Qt::white);
     p.drawRect(13, 6, 6, 20);
     p.drawRect(6, 13, 20, 6);
-    return QIcon(pm);
+    return pm;
+}
+
+QIcon trayIconPicture()
+{
+    return QIcon(trayIconPixmap(32));
 }

@@ -9,3 +9,5 @@ QPixmap hubLogoPicture(const QSize& size);
 QPixmap warningPicture(const QSize& size);
 QPixmap okButtonPicture(const QSize& size);
 QIcon trayIconPicture();
+// The tray icon's picture drawn at one size.
+QPixmap trayIconPixmap(int size);

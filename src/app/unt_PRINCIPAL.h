@@ -4,6 +4,7 @@
 #include "ui/resize_layout.h"
 
 #include <QMainWindow>
+#include <QTime>
 #include <QSystemTrayIcon>
 
 class ClickLabel;
@@ -151,6 +152,14 @@ private:
     void refreshAfterHandOff(const QString& result);
     QString m_pendingShown;
     bool m_pendingAtStartDone = false;
+
+    // [tray status after each refresh]
+    // The count of orders the "Pendentes" filter lets through, on the tray icon and its tooltip.
+    void showWaitingOnTray();
+    // After a refresh that got no list: the badge stays, the tooltip says since when.
+    void showHubDownOnTray();
+    int m_trayWaiting = 0; // the count the badge shows now
+    QTime m_hubDownSince;  // the first failure of the present run of failed refreshes
 
     void buildTopBand();
     void buildDetailsPanel();

@@ -117,26 +117,49 @@ void MemTable::setValue(const QString& field, const QString& value)
     m_rows[currentRow()][f] = def.kind == Kind::Text ? value.left(def.size) : value;
 }
 
-void MemTable::setFilter(const QString& text)
+std::vector<MemTable::Term> MemTable::parseFilter(const QString& text) const
 {
     std::vector<Term> terms;
     const QString trimmed = text.trimmed();
-    if (!trimmed.isEmpty()) {
-        static const QRegularExpression orSplit(QStringLiteral("\\s+OR\\s+"),
-                                                QRegularExpression::CaseInsensitiveOption);
-        static const QRegularExpression term(QStringLiteral("^\\s*(\\w+)\\s*=\\s*'((?:[^']|'')*)'\\s*$"));
-        for (const QString& part : trimmed.split(orSplit)) {
-            const auto m = term.match(part);
-            if (!m.hasMatch())
-                throw ConversionError(QStringLiteral("Filtro inválido: %1").arg(text));
-            terms.push_back({m_fields.empty() ? -1 : fieldIndex(m.captured(1)),
-                             m.captured(2).replace(QLatin1String("''"), QLatin1String("'"))});
-        }
+    if (trimmed.isEmpty())
+        return terms;
+    static const QRegularExpression orSplit(QStringLiteral("\\s+OR\\s+"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression term(QStringLiteral("^\\s*(\\w+)\\s*=\\s*'((?:[^']|'')*)'\\s*$"));
+    for (const QString& part : trimmed.split(orSplit)) {
+        const auto m = term.match(part);
+        if (!m.hasMatch())
+            throw ConversionError(QStringLiteral("Filtro inválido: %1").arg(text));
+        terms.push_back({m_fields.empty() ? -1 : fieldIndex(m.captured(1)),
+                         m.captured(2).replace(QLatin1String("''"), QLatin1String("'"))});
     }
-    m_terms = std::move(terms);
+    return terms;
+}
+
+void MemTable::setFilter(const QString& text)
+{
+    m_terms = parseFilter(text);
     m_filterText = text;
     if (m_open)
         rebuildView();
+}
+
+std::vector<QStringList> MemTable::select(const QString& filterText, const QStringList& fields) const
+{
+    const std::vector<Term> terms = parseFilter(filterText);
+    std::vector<int> columns;
+    for (const QString& f : fields)
+        columns.push_back(fieldIndex(f));
+    std::vector<QStringList> out;
+    for (const QStringList& record : m_rows) {
+        if (!terms.empty() && !passes(terms, record))
+            continue;
+        QStringList values;
+        for (const int c : columns)
+            values << record[c];
+        out.push_back(values);
+    }
+    return out;
 }
 
 void MemTable::setFiltered(bool on)
@@ -146,14 +169,17 @@ void MemTable::setFiltered(bool on)
         rebuildView();
 }
 
-bool MemTable::passes(const QStringList& record) const
+bool MemTable::passes(const std::vector<Term>& terms, const QStringList& record)
 {
-    if (!m_filtered || m_terms.empty())
-        return true;
-    for (const Term& t : m_terms)
+    for (const Term& t : terms)
         if (t.field >= 0 && record[t.field].compare(t.value, Qt::CaseInsensitive) == 0)
             return true;
     return false;
+}
+
+bool MemTable::passes(const QStringList& record) const
+{
+    return !m_filtered || m_terms.empty() || passes(m_terms, record);
 }
 
 void MemTable::rebuildView()

@@ -53,6 +53,10 @@ public:
     // Moves to the first record of the view whose field equals the value, ignoring case.
     bool locate(const QString& field, const QString& value);
 
+    // The records another filter text would let through, whatever filter is on now, each as the
+    // values of the named fields; the view and the current record stay as they are.
+    std::vector<QStringList> select(const QString& filterText, const QStringList& fields) const;
+
 private:
     struct Field {
         QString name;
@@ -64,6 +68,8 @@ private:
         QString value;
     };
     int fieldIndex(const QString& name) const;
+    std::vector<Term> parseFilter(const QString& text) const;
+    static bool passes(const std::vector<Term>& terms, const QStringList& record);
     bool passes(const QStringList& record) const;
     void rebuildView();
     int currentRow() const;

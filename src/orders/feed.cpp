@@ -243,4 +243,15 @@ void rebuildOrderList(const QString& feedText, bool details, bool producao, cons
         throw ConversionError(error);
 }
 
+std::vector<PendingRow> pendingRows(const MemTable& list)
+{
+    if (!list.isOpen())
+        return {};
+    std::vector<PendingRow> out;
+    const QStringList fields{QStringLiteral("ZORUID"), QStringLiteral("ORDERID"), QStringLiteral("STATUS")};
+    for (const QStringList& r : list.select(statusFilter(QStringLiteral("Pendentes")).text, fields))
+        out.push_back({r[0], r[1], r[2]});
+    return out;
+}
+
 } // namespace orders

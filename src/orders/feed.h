@@ -54,4 +54,12 @@ void defineCancelledTable(MemTable& cancelled);
 void rebuildOrderList(const QString& feedText, bool details, bool producao, const QString& comboText,
                       MemTable& list, MemTable& cancelled);
 
+// The rows of the list the "Pendentes" filter lets through, whatever filter the list shows now.
+struct PendingRow {
+    QString zoruId;
+    QString orderId;
+    QString status;
+};
+std::vector<PendingRow> pendingRows(const MemTable& list);
+
 } // namespace orders

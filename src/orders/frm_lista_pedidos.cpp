@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTime>
 #include <QTimer>
 
@@ -45,6 +46,9 @@ void letPaint()
 void TfrmPRINCIPAL::ListaPedidos()
 {
     BusyGuard busy;
+    // However a refresh ends without a list (a return below or a feed that cannot be read), the
+    // tray says so.
+    auto noList = qScopeGuard([this] { showHubDownOnTray(); });
     try {
         PedidoAtual = std::make_unique<TRootDTO>();
     } catch (...) {
@@ -95,6 +99,8 @@ void TfrmPRINCIPAL::ListaPedidos()
     cl_Pedidos->setItemCount(list.recordCount());
     cl_Pedidos->viewport()->update(); // the same count may now show other orders
     setCaption(lb_Pendentes, QStringLiteral("Quantidade na Lista: %1").arg(list.recordCount()));
+    noList.dismiss();
+    showWaitingOnTray();
     if (!Timer->isActive())
         Timer->start();
 }

@@ -72,6 +72,18 @@ TEST(MemTable, FilterTextsCompareWithoutCase)
         t.setFiltered(c.on);
         EXPECT_EQ(column(t, "ORDERID"), c.expected) << c.filter;
         EXPECT_EQ(t.recordCount(), c.expected.size()) << c.filter;
+
+        // Another filter's records, asked for aside, match the same way and leave the view and
+        // its current record alone.
+        MemTable other = orders({"CREATED", "PAYMENT_APPROVED", "CONFIRMED", "INVOICED", "created"});
+        other.setFilter("STATUS = 'INVOICED'");
+        other.setFiltered(true);
+        other.first();
+        QStringList selected;
+        for (const QStringList& r : other.select(c.on ? c.filter : "", {"ORDERID"}))
+            selected << r[0];
+        EXPECT_EQ(selected, c.expected) << c.filter;
+        EXPECT_EQ(column(other, "ORDERID"), QStringList{"4"});
     }
     MemTable t = orders({});
     EXPECT_THROW(t.setFilter("STATUS LIKE 'X%'"), ConversionError);

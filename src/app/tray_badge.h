@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QIcon>
+#include <QString>
+#include <QTime>
+
+// What the tray icon tells at a glance: how many orders wait, drawn as a badge on the icon and
+// said in its tooltip.
+
+// The badge's text: none at zero, the number up to nine, "9+" past it.
+QString trayBadgeText(int waiting);
+
+// The program's tray icon with the badge in its lower right corner, drawn at each size a tray
+// may ask for (16 x 16 up to high-DPI sizes) so the number stays sharp.
+QIcon trayIconWithBadge(int waiting);
+
+// The tooltip after a refresh that listed the feed, and after one that did not (since the first
+// failure of the present run of failures).
+QString trayWaitingToolTip(int waiting);
+QString trayHubDownToolTip(const QTime& since);

@@ -1,0 +1,164 @@
+// The waiting count on the tray icon: badge pixels and tooltip after refreshes with and without
+// a list from the hub.
+#include "list_fixture.h"
+
+#include "app/tray_badge.h"
+#include "app/unt_PRINCIPAL.h"
+#include "hub/hub_state.h"
+
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QSystemTrayIcon>
+
+namespace {
+
+QString feedOf(int pending, int others)
+{
+    // Pending rows in each of the three statuses the filter lets through, the others in statuses
+    // it keeps out; each entry its own order.
+    static const char* const kPending[] = {"CREATED", "PAYMENT_APPROVED", "confirmed"};
+    static const char* const kOthers[] = {"DELIVERED", "INVOICED", "WAITING_CONFIRMATION"};
+    QStringList entries;
+    for (int i = 0; i < pending + others; ++i)
+        entries << QStringLiteral(
+                       R"({"id":%1,"order_id":%2,"date":"2024-03-01T10:00:00.000Z","status":"%3"})")
+                       .arg(9000 + i)
+                       .arg(8000 + i)
+                       .arg(QLatin1String(i < pending ? kPending[i % 3] : kOthers[i % 3]));
+    return QLatin1Char('[') + entries.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+bool isBadgeRed(QRgb c)
+{
+    return qAlpha(c) > 200 && qRed(c) > 170 && qGreen(c) < 90 && qBlue(c) < 90;
+}
+
+struct Badge {
+    int red = 0;      // badge-coloured pixels
+    int white = 0;    // white pixels inside the badge's rows and columns (its text)
+    int leftmost = 0; // first column with a badge pixel
+    int top = 0;      // first row with a badge pixel
+    int rightmost = 0;
+};
+
+// Reads the badge off the icon as a tray of that size would draw it.
+Badge badgeOf(const QIcon& icon, int size)
+{
+    const QImage img = icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32);
+    Badge b;
+    b.leftmost = size;
+    b.top = size;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (isBadgeRed(img.pixel(x, y))) {
+                ++b.red;
+                b.leftmost = qMin(b.leftmost, x);
+                b.rightmost = qMax(b.rightmost, x);
+                b.top = qMin(b.top, y);
+            }
+    for (int y = b.top; y < img.height(); ++y)
+        for (int x = b.leftmost + 2; x < img.width() - 2; ++x) {
+            const QRgb c = img.pixel(x, y);
+            b.white += qAlpha(c) > 200 && qRed(c) > 220 && qGreen(c) > 220 && qBlue(c) > 220;
+        }
+    return b;
+}
+
+} // namespace
+
+using TrayStatusTest = ListFixture;
+
+TEST_F(TrayStatusTest, TheBadgeAndTooltipFollowThePendingRowsOfEachRefresh)
+{
+    QSystemTrayIcon* tray = frmPRINCIPAL->TrayIcon;
+    const struct {
+        int pending;
+        int others;
+        const char* filter;
+        const char* toolTip;
+        const char* text;
+    } cases[] = {
+        {3, 4, "Pendentes", "Velcarion Zoru - 3 pedido(s) aguardando", "3"},
+        // The count is of the pending rows whatever the list shows now.
+        {12, 2, "Todos", "Velcarion Zoru - 12 pedido(s) aguardando", "9+"},
+        {0, 5, "Pendentes", "Velcarion Zoru - Nenhum pedido aguardando", ""},
+        {9, 0, "Entregue", "Velcarion Zoru - 9 pedido(s) aguardando", "9"},
+    };
+    Badge three;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.toolTip);
+        frmPRINCIPAL->cb_Filtro->setCurrentText(QString::fromUtf8(c.filter));
+        serveFeed(feedOf(c.pending, c.others));
+        frmPRINCIPAL->ContadorSegundos = 0;
+        frmPRINCIPAL->TimerTimer();
+        EXPECT_EQ(tray->toolTip(), QString::fromUtf8(c.toolTip));
+        EXPECT_EQ(trayBadgeText(c.pending), QString::fromUtf8(c.text));
+        if (QLatin1String(c.filter) == QLatin1String("Pendentes")) {
+            EXPECT_EQ(frmPRINCIPAL->lb_Pendentes->text(),
+                      QStringLiteral("Quantidade na Lista: %1").arg(c.pending));
+        }
+
+        for (const int size : {16, 32, 64}) {
+            SCOPED_TRACE(size);
+            const Badge b = badgeOf(tray->icon(), size);
+            if (c.pending == 0) {
+                EXPECT_EQ(b.red, 0);
+                continue;
+            }
+            // A solid badge in the lower right, with its text in white inside it.
+            EXPECT_GE(b.red, size * size / 12);
+            EXPECT_GE(b.white, size * size / 64);
+            EXPECT_GE(b.top, size / 4);
+            EXPECT_GE(b.rightmost, size * 7 / 8);
+            if (c.pending == 3 && size == 16)
+                three = b;
+        }
+    }
+    // "9+" takes a wider badge than one digit.
+    const Badge many = badgeOf(trayIconWithBadge(12), 16);
+    EXPECT_LT(many.leftmost, three.leftmost);
+    EXPECT_GT(many.red, three.red);
+}
+
+TEST_F(TrayStatusTest, AFailedRefreshKeepsTheBadgeAndSaysSinceWhenTheHubIsDown)
+{
+    QSystemTrayIcon* tray = frmPRINCIPAL->TrayIcon;
+    serveFeed(feedOf(3, 0));
+    frmPRINCIPAL->TimerTimer();
+    ASSERT_EQ(tray->toolTip(), QStringLiteral("Velcarion Zoru - 3 pedido(s) aguardando"));
+    const QImage before = tray->icon().pixmap(QSize(16, 16)).toImage();
+
+    const QString liveUrl = UrlHomologacao;
+    const QRegularExpression downSince(
+        QStringLiteral("^Velcarion Zoru - Servidor Zoru offline desde (\\d\\d:\\d\\d)$"));
+    QString firstSince;
+    for (const QString& url : {deadHubUrl(), deadHubUrl()}) {
+        UrlHomologacao = url;
+        frmPRINCIPAL->ContadorSegundos = 0;
+        frmPRINCIPAL->TimerTimer();
+        const auto m = downSince.match(tray->toolTip());
+        ASSERT_TRUE(m.hasMatch()) << tray->toolTip().toStdString();
+        // The time of the first failure stays while the failures go on.
+        if (firstSince.isEmpty())
+            firstSince = m.captured(1);
+        EXPECT_EQ(m.captured(1), firstSince);
+        EXPECT_EQ(tray->icon().pixmap(QSize(16, 16)).toImage(), before);
+    }
+
+    // A feed that cannot be read is no list either.
+    UrlHomologacao = liveUrl;
+    serveFeed(QStringLiteral("{\"erro\":1}"));
+    frmPRINCIPAL->ContadorSegundos = 0;
+    frmPRINCIPAL->TimerTimer();
+    EXPECT_TRUE(downSince.match(tray->toolTip()).hasMatch()) << tray->toolTip().toStdString();
+    EXPECT_EQ(tray->icon().pixmap(QSize(16, 16)).toImage(), before);
+
+    serveFeed(feedOf(1, 1));
+    frmPRINCIPAL->Timer->start(); // the failed rebuild stopped polling; the settings close restarts it
+    frmPRINCIPAL->ContadorSegundos = 0;
+    frmPRINCIPAL->TimerTimer();
+    EXPECT_EQ(tray->toolTip(), QStringLiteral("Velcarion Zoru - 1 pedido(s) aguardando"));
+    EXPECT_NE(tray->icon().pixmap(QSize(16, 16)).toImage(), before);
+}
