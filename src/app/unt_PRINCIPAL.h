@@ -148,6 +148,12 @@ public:
     void resolvePendingHandOffs(bool always);
 
 private:
+    // Prints, once each at this workstation, the pending orders not yet printed ("autoimprimir"):
+    // asked for after a refresh, run once no operation waits.
+    void printNewOrdersWhenIdle();
+    void printNewOrders();
+    bool m_autoPrintFailing = false; // the operator has been told; quiet until a printout succeeds
+
     // Rebuilds the list after a hand-off and tells its result (also when the rebuild fails).
     void refreshAfterHandOff(const QString& result);
     QString m_pendingShown;

@@ -101,6 +101,7 @@ void TfrmPRINCIPAL::ListaPedidos()
     setCaption(lb_Pendentes, QStringLiteral("Quantidade na Lista: %1").arg(list.recordCount()));
     noList.dismiss();
     showWaitingOnTray();
+    printNewOrdersWhenIdle();
     if (!Timer->isActive())
         Timer->start();
 }

@@ -3,6 +3,8 @@
 #include "common/text.h"
 #include "data/memtable.h"
 #include "pos/handoff.h"
+#include "hub/RootUnit.h"
+#include "ui/order_detail.h"
 
 namespace pos {
 
@@ -30,6 +32,22 @@ QStringList linhasImpressao(const PainelImpressao& painel, MemTable& itens, cons
     l << tracos << painel.valorPedido << painel.taxaEntrega << painel.taxaAdicional << painel.desconto
       << painel.troco << QStringLiteral("= TOTAL PEDIDO:        ") + total << tracos << tracos;
     return l;
+}
+
+QStringList linhasImpressaoDoPedido(const QString& orderJson, const QString& dataHora, const QLocale& locale)
+{
+    TRootDTO order;
+    order.fill(OrderText::readWithoutFreezing(orderJson));
+    // Tables of its own, built as the order load builds the window's.
+    MemTable detail;
+    MemTable items;
+    orderdetail::writeDetailTable(detail, orderdetail::detailValues(order, orderJson, locale));
+    orderdetail::writeItemTable(items, orderdetail::itemValues(order, locale));
+    detail.first();
+    const orderdetail::PanelCaptions c = orderdetail::panelCaptions(detail);
+    const PainelImpressao painel{dataHora,      c.realizadoEm,   c.nome,     c.endereco, c.cidadeUfCep,
+                                 c.valorPedido, c.taxaEntrega, c.taxaAdicional, c.desconto, c.troco};
+    return linhasImpressao(painel, items, detail.value(QStringLiteral("TOTAL")), locale);
 }
 
 } // namespace pos

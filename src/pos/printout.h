@@ -28,4 +28,11 @@ struct PainelImpressao {
 QStringList linhasImpressao(const PainelImpressao& painel, MemTable& itens, const QString& total,
                             const QLocale& locale = QLocale());
 
+// The printout of an order read from the hub by itself, line for line what the "Imprimir Pedido"
+// button prints once that order is loaded: the panel's captions and the items worked out from the
+// hub's order text, with `dataHora` as the clock caption. Touches nothing the window shows. Throws
+// ConversionError for a text that is no order or a value that is no amount.
+QStringList linhasImpressaoDoPedido(const QString& orderJson, const QString& dataHora,
+                                    const QLocale& locale = QLocale());
+
 } // namespace pos

@@ -13,6 +13,7 @@ QString ConfigDetails;
 QString ConfigUrl;
 QString ConfigConexao;
 QString ConfigCertificado;
+QString ConfigAutoImprimir;
 int ModoProducao = 0;
 
 namespace settings {
@@ -89,7 +90,9 @@ StartupLoad loadAtStartup()
     ConfigHomolog = normaliseFlag(ini, QStringLiteral("homolog"), homolog);
     const QString details = ini.read(S, QStringLiteral("details"), ConfigDetails);
     ConfigDetails = normaliseFlag(ini, QStringLiteral("details"), details);
-    dirty = dirty || homolog != ConfigHomolog || details != ConfigDetails;
+    const QString autoPrint = ini.read(S, QStringLiteral("autoimprimir"), ConfigAutoImprimir);
+    ConfigAutoImprimir = normaliseFlag(ini, QStringLiteral("autoimprimir"), autoPrint);
+    dirty = dirty || homolog != ConfigHomolog || details != ConfigDetails || autoPrint != ConfigAutoImprimir;
 
     ConfigKeyApi = ini.read(S, QStringLiteral("keyapi"), ConfigKeyApi);
     ConfigUrl = ini.read(S, QStringLiteral("url"), ConfigUrl);
@@ -108,7 +111,8 @@ DialogValues currentValues()
             ConfigHomolog == QLatin1String("1") ? 1 : 0,
             ConfigKeyApi,
             ConfigDetails == QLatin1String("1") ? 1 : 0,
-            ConfigUrl};
+            ConfigUrl,
+            ConfigAutoImprimir == QLatin1String("1") ? 1 : 0};
 }
 
 bool saveFromDialog(DialogValues& v)
@@ -127,6 +131,7 @@ bool saveFromDialog(DialogValues& v)
     ConfigKeyApi = v.chave;
     ConfigDetails = QString::number(v.detailsIndex);
     ConfigUrl = v.url;
+    ConfigAutoImprimir = QString::number(v.autoPrintIndex);
 
     auto number = [&](const QString& text) {
         bool ok = false;
@@ -144,6 +149,8 @@ bool saveFromDialog(DialogValues& v)
     v.homologIndex = ConfigHomolog.toInt();
     ConfigDetails = normaliseFlag(ini, QStringLiteral("details"), ConfigDetails);
     v.detailsIndex = ConfigDetails.toInt();
+    ConfigAutoImprimir = normaliseFlag(ini, QStringLiteral("autoimprimir"), ConfigAutoImprimir);
+    v.autoPrintIndex = ConfigAutoImprimir.toInt();
 
     ini.write(S, QStringLiteral("orderlist"), ConfigOrderList);
     ini.write(S, QStringLiteral("timerapi"), ConfigTimerApi);
@@ -151,6 +158,7 @@ bool saveFromDialog(DialogValues& v)
     ini.write(S, QStringLiteral("keyapi"), ConfigKeyApi);
     ini.write(S, QStringLiteral("details"), ConfigDetails);
     ini.write(S, QStringLiteral("url"), ConfigUrl);
+    ini.write(S, QStringLiteral("autoimprimir"), ConfigAutoImprimir);
     const bool saved = readable && ini.save();
 
     LimiteFeed = ConfigOrderList;

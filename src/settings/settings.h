@@ -12,6 +12,8 @@ extern QString ConfigUrl;
 // Ours: the connectivity test's address and an extra CA certificate for the hub.
 extern QString ConfigConexao;
 extern QString ConfigCertificado;
+// Ours: "1" prints each new pending order by itself ("autoimprimir").
+extern QString ConfigAutoImprimir;
 
 // 1 production, 0 homologation; passed as `Return` of every hub operation.
 extern int ModoProducao;
@@ -47,6 +49,7 @@ struct DialogValues {
     QString chave;      // edtChaveAPI text
     int detailsIndex;   // cbExibeDetalhesPedidos selected index
     QString url;        // edtURLApi text
+    int autoPrintIndex = 0; // cbImprimirAutomaticamente selected index
 };
 
 DialogValues currentValues();

@@ -87,6 +87,12 @@ TfrmConfiguracoes::TfrmConfiguracoes(QWidget* parent) : QDialog(parent)
     label(this, QStringLiteral("(deixa a comunicação com a ZORU"), 8, 222, designFont(kArial, 17, false, true));
     label(this, QStringLiteral("cosideravelmente mais lenta)"), 50, 239, designFont(kArial, 17, false, true));
     cbExibeDetalhesPedidos = yesNo(this, 290, 207, 0);
+    // Ours, in the one free band of the fixed layout (below the details note, above the key): a
+    // smaller label and a shorter box than the rows above.
+    lb_ImprimirAutomaticamente =
+        label(this, QStringLiteral("Imprimir pedidos novos automaticamente:"), 8, 262, designFont(kArial, 13));
+    cbImprimirAutomaticamente = yesNo(this, 290, 257, 0);
+    cbImprimirAutomaticamente->setGeometry(290, 257, 86, 23);
 
     label(this, QStringLiteral("Chave privada de acesso a API Zoru:"), 8, 282, base);
     edtChaveAPI = new QLineEdit(this);
@@ -108,7 +114,8 @@ TfrmConfiguracoes::TfrmConfiguracoes(QWidget* parent) : QDialog(parent)
     setTabOrder(spEDT_Fila, spEDT_Intervalo);
     setTabOrder(spEDT_Intervalo, cbHomologacao);
     setTabOrder(cbHomologacao, cbExibeDetalhesPedidos);
-    setTabOrder(cbExibeDetalhesPedidos, edtChaveAPI);
+    setTabOrder(cbExibeDetalhesPedidos, cbImprimirAutomaticamente);
+    setTabOrder(cbImprimirAutomaticamente, edtChaveAPI);
     setTabOrder(edtChaveAPI, edtURLApi);
 }
 
@@ -119,6 +126,7 @@ void TfrmConfiguracoes::fillFromSettings()
     spEDT_Intervalo->setText(ConfigTimerApi);
     cbHomologacao->setCurrentIndex(ConfigHomolog == QLatin1String("1") ? 1 : 0);
     cbExibeDetalhesPedidos->setCurrentIndex(ConfigDetails == QLatin1String("1") ? 1 : 0);
+    cbImprimirAutomaticamente->setCurrentIndex(ConfigAutoImprimir == QLatin1String("1") ? 1 : 0);
     edtChaveAPI->setText(ConfigKeyApi);
     edtURLApi->setText(ConfigUrl);
 }
@@ -130,12 +138,14 @@ void TfrmConfiguracoes::FormClose()
                              selectedIndex(cbHomologacao),
                              edtChaveAPI->text(),
                              selectedIndex(cbExibeDetalhesPedidos),
-                             edtURLApi->text()};
+                             edtURLApi->text(),
+                             selectedIndex(cbImprimirAutomaticamente)};
     const bool saved = settings::saveFromDialog(v);
     spEDT_Fila->setText(v.fila);
     spEDT_Intervalo->setText(v.intervalo);
     cbHomologacao->setCurrentIndex(v.homologIndex);
     cbExibeDetalhesPedidos->setCurrentIndex(v.detailsIndex);
+    cbImprimirAutomaticamente->setCurrentIndex(v.autoPrintIndex);
     if (frmPRINCIPAL && !frmPRINCIPAL->Timer->isActive())
         frmPRINCIPAL->Timer->start();
     if (!saved) {

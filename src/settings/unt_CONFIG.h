@@ -7,7 +7,8 @@ class QLabel;
 class QLineEdit;
 class SpinEdit;
 
-// The settings dialog: edits the six settings; closing it saves and applies them.
+// The settings dialog: edits the six settings and ours for auto-print; closing it saves and
+// applies them.
 class TfrmConfiguracoes : public QDialog {
     Q_OBJECT
 public:
@@ -25,6 +26,8 @@ public:
     QComboBox* cbExibeDetalhesPedidos;
     QLineEdit* edtChaveAPI;
     QLineEdit* edtURLApi;
+    QLabel* lb_ImprimirAutomaticamente;
+    QComboBox* cbImprimirAutomaticamente;
 
 public slots:
     // Validates, stores and applies the values; throws ConversionError (the close is abandoned)

@@ -4,6 +4,7 @@
 #include "data/unt_DM.h"
 #include "pos_fixture.h"
 #include "support/app_fixture.h"
+#include "support/pdf_text.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,31 +23,6 @@ void selectForPrint(const postest::Order& o)
     frmPRINCIPAL->cl_Itens->setItemCount(dm.FDMemTableJson_Itens.recordCount());
     frmPRINCIPAL->lb_Nome->setText(o.cliente);
     frmPRINCIPAL->lb_ValorPedido->setText(QStringLiteral(" + Valor do Pedido: ") + o.subtotal);
-}
-
-// The text of the newest PDF that appears in the folder within the time given.
-// The text of the new PDF that carries the marker: another test's job may land at the same time.
-QString newPdfText(const QString& folder, const QSet<QString>& before, int timeoutMs, const QString& marker)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        const QFileInfoList pdfs =
-            QDir(folder).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Time);
-        for (const QFileInfo& f : pdfs) {
-            if (before.contains(f.fileName()))
-                continue;
-            QProcess p;
-            p.start(QStringLiteral("pdftotext"),
-                    {QStringLiteral("-layout"), f.filePath(), QStringLiteral("-")});
-            p.waitForFinished(10000);
-            const QString text = QString::fromUtf8(p.readAllStandardOutput());
-            if (text.contains(marker))
-                return text;
-        }
-        QThread::msleep(200);
-    }
-    return QString();
 }
 
 } // namespace
@@ -112,15 +88,13 @@ TEST_F(PrintTest, RealPrintOnTheDefaultPrinter)
 
     QtPlatform real;
     setPlatform(&real);
-    QSet<QString> before;
-    for (const QString& f : QDir(folder).entryList({QStringLiteral("*.pdf")}))
-        before << f;
+    const PdfFolder pdfs(folder);
     frmPRINCIPAL->SpBTN_ImprimirClick();
     setPlatform(&rec);
     EXPECT_TRUE(closer->attentionMessages.isEmpty())
         << qPrintable(closer->attentionMessages.join(QLatin1Char('|')));
 
-    QString text = newPdfText(folder, before, 60000, marker);
+    QString text = waitForPdfWith(pdfs, marker, 60000);
     ASSERT_FALSE(text.isEmpty()) << "no PDF appeared in " << qPrintable(folder);
     // Another test's job may land at the same time; ours carries the marker.
     ASSERT_TRUE(text.contains(marker));
@@ -148,11 +122,9 @@ TEST_F(PrintTest, LongPrintoutGoesOnOverPages)
     QStringList lines;
     for (int i = 0; i < 150; ++i)
         lines << QStringLiteral("%1 linha %2").arg(marker).arg(i, 3, 10, QLatin1Char('0'));
-    QSet<QString> before;
-    for (const QString& f : QDir(folder).entryList({QStringLiteral("*.pdf")}))
-        before << f;
+    const PdfFolder pdfs(folder);
     QtPlatform().printLines(lines);
-    const QString text = newPdfText(folder, before, 60000, marker);
+    const QString text = waitForPdfWith(pdfs, marker, 60000);
     ASSERT_TRUE(text.contains(marker));
     for (const QString& line : lines)
         EXPECT_TRUE(text.contains(line)) << qPrintable(line);

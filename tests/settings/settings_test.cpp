@@ -33,6 +33,7 @@ void clearValues()
     ConfigHomolog.clear();
     ConfigKeyApi.clear();
     ConfigDetails.clear();
+    ConfigAutoImprimir.clear();
     ConfigUrl.clear();
 }
 
@@ -51,7 +52,7 @@ TEST(SettingsStartup, CreatesTheFileWithTheMainWindowDefaults)
     EXPECT_EQ(ConfigUrl, settings::kUrlProducao);
     const QByteArray text = exe.read("velcarion-zoru.ini");
     EXPECT_EQ(text, QByteArray("[zoruconfig]\norderlist=20\ntimerapi=35\nhomolog=1\nkeyapi=\ndetails=0\nurl=") +
-                        settings::kUrlProducao + "\n");
+                        settings::kUrlProducao + "\nautoimprimir=0\n");
 }
 
 TEST(SettingsStartup, RepairsEachKeyAndWritesTheRepairBack)
@@ -78,6 +79,9 @@ TEST(SettingsStartup, RepairsEachKeyAndWritesTheRepairBack)
         {"homolog=", "homolog", "0", "0"},
         {"details=1", "details", "1", "1"},
         {"details=2", "details", "0", "0"},
+        {"autoimprimir=1", "autoimprimir", "1", "1"},
+        {"autoimprimir=sim", "autoimprimir", "0", "0"},
+        {"", "autoimprimir", "0", "0"},
         {"keyapi=K3y", "keyapi", "K3y", "K3y"},
         {"url=https://hub.local/v2/orders/", "url", "https://hub.local/v2/orders/", "https://hub.local/v2/orders/"},
     };
@@ -92,6 +96,7 @@ TEST(SettingsStartup, RepairsEachKeyAndWritesTheRepairBack)
                                 : key == "homolog"  ? ConfigHomolog
                                 : key == "details"  ? ConfigDetails
                                 : key == "keyapi"   ? ConfigKeyApi
+                                : key == "autoimprimir" ? ConfigAutoImprimir
                                                     : ConfigUrl;
         EXPECT_EQ(inForce, c.value) << c.line;
         EXPECT_EQ(fileValue(exe, c.key), c.written) << c.line;
@@ -258,6 +263,8 @@ TEST(SettingsDialogSave, RepairsWritesAllSixAndDerivesTheHubState)
         {{"0", "10", 0, "k2", 1, "u"}, {"1", "35", 0, "k2", 1, "u"}, 1},
         {{"25", "5000", -1, "k;1=2", -1, "https://h/v2/orders/?a=1"}, {"20", "1800", 0, "k;1=2", 0, "https://h/v2/orders/?a=1"}, 1},
         {{"5", "1200", 1, "", 1, ""}, {"5", "1200", 1, "", 1, ""}, 0},
+        {{"5", "60", 1, "k", 0, "u", 1}, {"5", "60", 1, "k", 0, "u", 1}, 0},
+        {{"5", "60", 1, "k", 0, "u", -1}, {"5", "60", 1, "k", 0, "u", 0}, 0},
     };
     for (auto& c : cases) {
         TempExe exe;
@@ -273,6 +280,9 @@ TEST(SettingsDialogSave, RepairsWritesAllSixAndDerivesTheHubState)
         EXPECT_EQ(fileValue(exe, "keyapi"), c.out.chave);
         EXPECT_EQ(fileValue(exe, "details"), QString::number(c.out.detailsIndex));
         EXPECT_EQ(fileValue(exe, "url"), c.out.url);
+        EXPECT_EQ(v.autoPrintIndex, c.out.autoPrintIndex);
+        EXPECT_EQ(fileValue(exe, "autoimprimir"), QString::number(c.out.autoPrintIndex));
+        EXPECT_EQ(ConfigAutoImprimir, QString::number(c.out.autoPrintIndex));
         EXPECT_EQ(ModoProducao, c.modo);
         EXPECT_EQ(LimiteFeed, c.out.fila);
         // Homologation or production changes only the mode: same URL and key either way.

@@ -1,0 +1,1 @@
+zoru_test(auto_print_test auto_print_test.cpp)
