@@ -88,6 +88,9 @@ QJsonObject state()
         s[QStringLiteral("faturarRect")] = globalRect(m->SpBTN_Faturar);
         s[QStringLiteral("faturarEnabled")] = m->SpBTN_Faturar->isEnabled();
         s[QStringLiteral("trayIconVisible")] = m->TrayIcon->isVisible();
+        const QRect tray = m->TrayIcon->geometry();
+        s[QStringLiteral("trayIconRect")] = QJsonArray{tray.x(), tray.y(), tray.width(), tray.height()};
+        s[QStringLiteral("trayToolTip")] = m->TrayIcon->toolTip();
         s[QStringLiteral("trayAvailable")] = QSystemTrayIcon::isSystemTrayAvailable();
     }
     if (Tfrm_Alerta* a = frm_Alerta) {

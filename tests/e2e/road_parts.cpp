@@ -139,7 +139,7 @@ bool ProgramRun::install(const HubProcess& hub, const QString& token, const QStr
     if (!ini.open(QIODevice::WriteOnly) || !quentar.open(QIODevice::WriteOnly))
         return false;
     ini.write(QStringLiteral(
-                  "[zoruconfig]\r\norderlist=20\r\ntimerapi=35\r\nhomolog=1\r\nkeyapi=%1\r\ndetails=1\r\n"
+                  "[zoruconfig]\r\norderlist=20\r\ntimerapi=35\r\nhomolog=1\r\nkeyapi=%1\r\ndetails=1\r\nautoimprimir=1\r\n"
                   "url=%2\r\nconexao=http://127.0.0.1:%3\r\ncertificado=%4\r\n[banco]\r\nsenha=%5\r\n")
                   .arg(token, hub.baseUrl())
                   .arg(hub.port())

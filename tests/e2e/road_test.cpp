@@ -20,6 +20,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using e2e::rectOf;
@@ -104,6 +105,7 @@ protected:
             << qPrintable(error);
 
         ASSERT_TRUE(program->install(*hub, kToken, fbtest::host(), dbPath, fbtest::password()));
+        pdfsAtStart = pdfNames(qEnvironmentVariable("ZORU_TEST_PDF_DIR"));
         ASSERT_TRUE(program->start(desktop->environment()));
     }
 
@@ -167,6 +169,7 @@ protected:
     std::unique_ptr<e2e::ProgramRun> program;
     QString dbPath;
     QJsonObject s; // the last state read
+    QSet<QString> pdfsAtStart;
 };
 
 TEST_F(RoadTest, OneOrderFromTheFeedToThePointOfSale)
@@ -209,6 +212,54 @@ TEST_F(RoadTest, OneOrderFromTheFeedToThePointOfSale)
         EXPECT_GE(colours.size(), 2);
     }
 
+    // Each pending order of the list prints by itself, once: one PDF each, with its customer.
+    QStringList pendingClients;
+    QSet<QString> pendingIds;
+    int pendingRows = 0;
+    for (const QJsonValue& v : s.value(QLatin1String("pedidosRows")).toArray()) {
+        const QString id = v.toObject().value(QLatin1String("orderId")).toString();
+        const QString code = v.toObject().value(QLatin1String("status")).toString().toUpper();
+        if ((code == QLatin1String("CREATED") || code == QLatin1String("PAYMENT_APPROVED") ||
+             code == QLatin1String("CONFIRMED")) &&
+            ++pendingRows && !pendingIds.contains(id)) {
+            pendingIds << id;
+            pendingClients << sampleOrder(id)
+                                  .value(QLatin1String("customer"))
+                                  .toObject()
+                                  .value(QLatin1String("name"))
+                                  .toString();
+        }
+    }
+    ASSERT_FALSE(pendingIds.isEmpty());
+    {
+        const QString pdfDir = qEnvironmentVariable("ZORU_TEST_PDF_DIR");
+        QStringList printed;
+        QElapsedTimer t;
+        t.start();
+        while (printed.size() < pendingIds.size() && t.elapsed() < 90000) {
+            printed.clear();
+            for (const QString& f : pdfNames(pdfDir) - pdfsAtStart) {
+                QProcess p;
+                p.start(QStringLiteral("pdftotext"),
+                        {QStringLiteral("-layout"), QDir(pdfDir).filePath(f), QStringLiteral("-")});
+                p.waitForFinished(10000);
+                const QString text = QString::fromUtf8(p.readAllStandardOutput()).simplified();
+                // Another test prints the same sample orders with a marker of its own for a clock.
+                const auto ours = [&](const QString& client) { return text.contains(client.simplified()); };
+                if (text.contains(QStringLiteral("TORVA SYSTEM | ZORU")) &&
+                    !text.contains(QStringLiteral("AUTO1")) &&
+                    std::any_of(pendingClients.begin(), pendingClients.end(), ours))
+                    printed << text;
+            }
+            QThread::msleep(500);
+        }
+        ASSERT_EQ(printed.size(), pendingIds.size()) << "auto-printed PDFs";
+        for (const QString& client : pendingClients) {
+            const auto holds = [&](const QString& text) { return text.contains(client.simplified()); };
+            EXPECT_TRUE(std::any_of(printed.begin(), printed.end(), holds)) << qPrintable(client);
+        }
+    }
+
     // 2. Minimized, the window goes to the tray; the next refresh brings up the popup at the lower
     // right with the count, and its sound plays.
     EXPECT_TRUE(s.value(QLatin1String("trayAvailable")).toBool());
@@ -218,6 +269,29 @@ TEST_F(RoadTest, OneOrderFromTheFeedToThePointOfSale)
         waitFor([](const QJsonObject& st) { return !st.value(QLatin1String("mainVisible")).toBool(); }, 5000))
         << qPrintable(dump(s));
     EXPECT_TRUE(s.value(QLatin1String("trayIconVisible")).toBool());
+    // The tray icon carries the count of pending orders: a red badge, and the tooltip.
+    EXPECT_EQ(s.value(QLatin1String("trayToolTip")).toString(),
+              QStringLiteral("Velcarion Zoru - %1 pedido(s) aguardando").arg(pendingRows))
+        << qPrintable(dump(s));
+    {
+        const QRect tray = rectOf(s, QStringLiteral("trayIconRect"));
+        const QImage screen = shot(QStringLiteral("2-tray"));
+        ASSERT_FALSE(tray.isEmpty()) << qPrintable(dump(s));
+        int red = 0;
+        for (int y = tray.top(); y <= tray.bottom(); ++y)
+            for (int x = tray.left(); x <= tray.right(); ++x) {
+                const QColor c = screen.pixelColor(x, y);
+                red += c.red() > 170 && c.green() < 90 && c.blue() < 90;
+            }
+        // The tray host draws the icon at its own size within the slot: a badge is a dozen red pixels
+        // or more at the smallest, none without one.
+        EXPECT_GE(red, 12) << "no badge on the tray icon";
+        // The tray and the popup's corner, for the README.
+        const QRect around = tray.adjusted(-48, -8, 8, 8).intersected(screen.rect());
+        screen.copy(around).scaled(around.size() * 3).save(work.filePath(QStringLiteral("tray-badge.png")));
+        if (const QString keep = qEnvironmentVariable("ZORU_E2E_SCREENSHOTS"); !keep.isEmpty())
+            screen.copy(around).scaled(around.size() * 3).save(keep + QStringLiteral("/tray-badge.png"));
+    }
     // Refreshes come every 35 ticks, plus the time each takes.
     ASSERT_TRUE(waitFor(
         [](const QJsonObject& st) { return st.value(QLatin1String("popupVisible")).toBool(); }, 50000))
