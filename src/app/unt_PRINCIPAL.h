@@ -76,6 +76,7 @@ public:
     QSystemTrayIcon* TrayIcon;
     QMenu* PopupMenu;
     QAction* Exibir;
+    QAction* historyAction; // "Histórico de envios", between the two
     QAction* Sair;
 
     // ---- State of the polling cycle
@@ -104,6 +105,8 @@ public slots:
     void cl_PedidosKeyUp(int key);
     void SpBTN_FaturarClick();
     void SpBTN_ImprimirClick();
+    // Opens "Histórico de envios" (tray menu, F2).
+    void showHistory();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -156,6 +159,7 @@ private:
     void buildDetailsPanel();
     void buildFooter();
     void buildTray();
+    class HistoryWindow* m_history = nullptr;
 };
 
 extern TfrmPRINCIPAL* frmPRINCIPAL;
