@@ -115,7 +115,7 @@ HistoryWindow::HistoryWindow(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("historyWindow"));
     setWindowTitle(QStringLiteral("Histórico de envios"));
-    resize(900, 540);
+    resize(1060, 540);
 
     auto* dayLabel = new QLabel(QStringLiteral("Envios do dia:"), this);
     m_day = new QDateEdit(QDate::currentDate(), this);
@@ -146,13 +146,13 @@ HistoryWindow::HistoryWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     m_table->setAlternatingRowColors(true);
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    // Amounts are never cut: the total column is as wide as its widest text.
-    m_table->setTextElideMode(Qt::ElideNone);
     m_table->setWordWrap(false);
     QHeaderView* header = m_table->horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Interactive);
+    // Amounts are never cut: the total column is as wide as its widest text, and stays so.
+    header->setSectionResizeMode(TotalColumn, QHeaderView::Fixed);
     header->setStretchLastSection(true);
-    header->resizeSection(CustomerColumn, 240);
+    header->resizeSection(CustomerColumn, 200);
 
     m_summary = new QLabel(this);
     m_summary->setObjectName(QStringLiteral("historySummary"));
