@@ -229,6 +229,7 @@ void HistoryWindow::load()
 {
     // Everything the read needs is taken before its first wait.
     BusyGuard busy;
+    QPointer<HistoryWindow> self(this);
     const QDate day = m_day->date();
     const int reading = ++m_reading;
     const QLocale locale;
@@ -252,8 +253,8 @@ void HistoryWindow::load()
             problem = QStringLiteral("NÃO FOI POSSÍVEL LER OS ENVIOS NO BANCO DE DADOS DO PDV:\r") + e.text();
         }
     }
-    // A later read (another day asked for meanwhile) has the last word.
-    if (reading != m_reading)
+    // Gone with the program's end, or a later read (another day asked for meanwhile) has the last word.
+    if (!self || reading != m_reading)
         return;
     const int count = int(handOffs.size());
     display(day, pos::mergeHistory(std::move(waiting), handOffs), problem.isEmpty() ? count : -1, problem);
