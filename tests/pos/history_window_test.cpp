@@ -45,7 +45,6 @@ protected:
         path = dbDir.filePath(QStringLiteral("HISTORICO.FDB"));
         fbtest::createFreshDatabase(path);
         pointAt(fbtest::host(), path);
-        create();
     }
 
     void pointAt(const QString& server, const QString& database)
@@ -135,6 +134,7 @@ TEST_F(HistoryWindowTest, TrayMenuItemOpensTodayWithTheWaitingOrders)
            10, QStringLiteral("N"));
     keep(QStringLiteral("9001"), QStringLiteral("O BANCO DE DADOS NÃO RESPONDEU EM 10 SEGUNDOS."));
     const QString before = databaseState();
+    create();
 
     QMenu* menu = frmPRINCIPAL->PopupMenu;
     QStringList items;
@@ -213,6 +213,7 @@ TEST_F(HistoryWindowTest, OpeningWaitsForTheOperationInCourse)
 {
     insert(QDateTime::currentDateTime(), QStringLiteral("7201"), QStringLiteral("Agora"), 1,
            QStringLiteral("N"));
+    create();
     {
         BusyGuard operation;
         frmPRINCIPAL->historyAction->trigger();
@@ -229,6 +230,7 @@ TEST_F(HistoryWindowTest, OpeningWaitsForTheOperationInCourse)
 TEST_F(HistoryWindowTest, ADatabaseThatCannotBeReadIsSaidAndTheWaitingOrdersStayListed)
 {
     keep(QStringLiteral("9301"), QString());
+    create();
     SilentPort silent(SilentPort::Mode::AcceptsSilently);
     const QString bare = dbDir.filePath(QStringLiteral("SEM_TABELAS.FDB"));
     FbConnection::createDatabase(fbtest::host(), bare, QStringLiteral("SYSDBA"), fbtest::password());
