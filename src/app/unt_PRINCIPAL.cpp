@@ -11,6 +11,7 @@
 #include "common/text.h"
 #include "hub/RootUnit.h"
 #include "notify/unt_ALERTA.h"
+#include "pos/history_window.h"
 #include "settings/settings.h"
 #include "settings/unt_CONFIG.h"
 
@@ -23,6 +24,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -79,6 +81,8 @@ TfrmPRINCIPAL::TfrmPRINCIPAL(QWidget* parent) : QMainWindow(parent)
     connect(cl_Pedidos, &ControlList::keyReleased, this, &TfrmPRINCIPAL::cl_PedidosKeyUp);
     connect(SpBTN_Faturar, &QPushButton::clicked, this, &TfrmPRINCIPAL::SpBTN_FaturarClick);
     connect(SpBTN_Imprimir, &QPushButton::clicked, this, &TfrmPRINCIPAL::SpBTN_ImprimirClick);
+    connect(new QShortcut(QKeySequence(Qt::Key_F2), this), &QShortcut::activated, this,
+            &TfrmPRINCIPAL::showHistory);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
@@ -98,6 +102,7 @@ void TfrmPRINCIPAL::buildTray()
 {
     PopupMenu = new QMenu(this);
     Exibir = PopupMenu->addAction(QStringLiteral("Exibir"));
+    historyAction = PopupMenu->addAction(QStringLiteral("Histórico de envios"));
     Sair = PopupMenu->addAction(QStringLiteral("Sair"));
     TrayIcon = new QSystemTrayIcon(trayIconPicture(), this);
     TrayIcon->setToolTip(QStringLiteral("Velcarion - Integração Zoru"));
@@ -105,6 +110,7 @@ void TfrmPRINCIPAL::buildTray()
     connect(PopupMenu, &QMenu::aboutToShow, this, &TfrmPRINCIPAL::PopupMenuPopup);
     connect(Exibir, &QAction::triggered, this, &TfrmPRINCIPAL::ExibirClick);
     connect(Sair, &QAction::triggered, this, &TfrmPRINCIPAL::SairClick);
+    connect(historyAction, &QAction::triggered, this, &TfrmPRINCIPAL::showHistory);
     connect(TrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger)
             TrayIconClick();
@@ -270,6 +276,13 @@ void TfrmPRINCIPAL::ExibirClick()
 }
 
 void TfrmPRINCIPAL::SairClick() { close(); }
+
+void TfrmPRINCIPAL::showHistory()
+{
+    if (!m_history)
+        m_history = new HistoryWindow(this);
+    m_history->open();
+}
 
 void TfrmPRINCIPAL::closeEvent(QCloseEvent* e)
 {

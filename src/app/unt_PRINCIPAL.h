@@ -77,6 +77,7 @@ public:
     QSystemTrayIcon* TrayIcon;
     QMenu* PopupMenu;
     QAction* Exibir;
+    QAction* historyAction; // "Histórico de envios", between the two
     QAction* Sair;
 
     // ---- State of the polling cycle
@@ -105,6 +106,8 @@ public slots:
     void cl_PedidosKeyUp(int key);
     void SpBTN_FaturarClick();
     void SpBTN_ImprimirClick();
+    // Opens "Histórico de envios" (tray menu, F2).
+    void showHistory();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -171,6 +174,7 @@ private:
     void buildDetailsPanel();
     void buildFooter();
     void buildTray();
+    class HistoryWindow* m_history = nullptr;
 };
 
 extern TfrmPRINCIPAL* frmPRINCIPAL;

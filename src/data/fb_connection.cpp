@@ -139,7 +139,7 @@ void FbConnection::close()
     }
 }
 
-ITransaction* FbConnection::newTransaction() const
+ITransaction* FbConnection::newTransaction(Access access) const
 {
     if (!m_attachment)
         throw DbError(QStringLiteral("A conexão com o banco de dados não está aberta."));
@@ -147,7 +147,7 @@ ITransaction* FbConnection::newTransaction() const
     FbStatus st;
     IXpbBuilder* tpb = fbUtil()->getXpbBuilder(&st, IXpbBuilder::TPB, nullptr, 0);
     st.check();
-    tpb->insertTag(&st, isc_tpb_write);
+    tpb->insertTag(&st, access == Access::ReadOnly ? isc_tpb_read : isc_tpb_write);
     tpb->insertTag(&st, isc_tpb_read_committed);
     tpb->insertTag(&st, isc_tpb_rec_version);
     tpb->insertTag(&st, isc_tpb_wait);
@@ -186,11 +186,11 @@ void FbConnection::abandon()
     }
 }
 
-void FbConnection::startTransaction()
+void FbConnection::startTransaction(Access access)
 {
     if (m_transaction)
         throw DbError(QStringLiteral("Já existe uma transação aberta no banco de dados."));
-    run([this] { m_transaction = newTransaction(); });
+    run([this, access] { m_transaction = newTransaction(access); });
 }
 
 void FbConnection::commit()

@@ -39,8 +39,10 @@ public:
     void close();
     bool connected() const { return m_attachment != nullptr; }
 
-    // One explicit transaction for the statements that follow, until commit or rollback.
-    void startTransaction();
+    enum class Access { ReadWrite, ReadOnly };
+    // One explicit transaction for the statements that follow, until commit or rollback. A
+    // read-only one lets the server refuse any change made through it.
+    void startTransaction(Access access = Access::ReadWrite);
     void commit();
     void rollback();
     bool inTransaction() const { return m_transaction != nullptr; }
@@ -62,7 +64,7 @@ public:
     // For FbStatement.
     Firebird::IAttachment* attachment() const { return m_attachment; }
     // A new transaction of the kind every statement uses; throws DbError.
-    Firebird::ITransaction* newTransaction() const;
+    Firebird::ITransaction* newTransaction(Access access = Access::ReadWrite) const;
     Firebird::ITransaction* transaction() const { return m_transaction; }
     void attach(FbStatement* s) { m_statements.insert(s); }
     void detach(FbStatement* s) { m_statements.erase(s); }

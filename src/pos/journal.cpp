@@ -206,10 +206,9 @@ void Journal::importLegacy(Contents& out)
     }
 }
 
-Journal::Contents Journal::load()
+std::vector<JournalEntry> Journal::readEntries(QStringList* damaged) const
 {
-    Contents out;
-    importLegacy(out);
+    std::vector<JournalEntry> out;
     QDir dir(m_folder);
     if (!dir.exists())
         return out;
@@ -226,18 +225,33 @@ Journal::Contents Journal::load()
             continue; // unreadable now (rights, a lock): left alone, never set aside or overwritten
         }
         if (!good) {
-            QString aside;
-            if (setAside(info.absoluteFilePath(), aside))
-                out.setAside << aside;
+            if (damaged)
+                *damaged << info.absoluteFilePath();
             continue;
         }
         e.file = info.absoluteFilePath();
-        out.entries.push_back(std::move(e));
+        out.push_back(std::move(e));
     }
-    std::stable_sort(out.entries.begin(), out.entries.end(),
+    std::stable_sort(out.begin(), out.end(),
                      [](const JournalEntry& a, const JournalEntry& b) { return a.createdAt < b.createdAt; });
     return out;
 }
+
+Journal::Contents Journal::load()
+{
+    Contents out;
+    importLegacy(out);
+    QStringList damaged;
+    out.entries = readEntries(&damaged);
+    for (const QString& path : damaged) {
+        QString aside;
+        if (setAside(path, aside))
+            out.setAside << aside;
+    }
+    return out;
+}
+
+std::vector<JournalEntry> Journal::peek() const { return readEntries(nullptr); }
 
 int Journal::count() const
 {

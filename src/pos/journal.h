@@ -50,6 +50,10 @@ public:
     // into entries first.
     Contents load();
 
+    // Every well-formed entry, oldest first, for a window that only shows them: nothing is moved,
+    // renamed or imported (a damaged file is skipped, the old recovery file left to load()).
+    std::vector<JournalEntry> peek() const;
+
     // How many entries wait, without reading them.
     int count() const;
 
@@ -57,6 +61,8 @@ private:
     QString m_folder;
     QString entryPath(const QString& orderId) const;
     void importLegacy(Contents& out);
+    // Reads the folder's entries; the damaged files' paths go to `damaged` when asked for.
+    std::vector<JournalEntry> readEntries(QStringList* damaged) const;
 };
 
 // The old recovery file of kept orders (a JSON array), turned into journal entries at the first read.

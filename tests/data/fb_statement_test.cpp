@@ -203,6 +203,23 @@ TEST_F(FbStatementTest, RollbackLeavesNothingAndCommitShowsRowsToOthers)
     EXPECT_EQ(countPedidos(other, kept), 1);
 }
 
+// A read-only transaction reads what is committed and the server refuses any change made in it.
+TEST_F(FbStatementTest, ReadOnlyTransactionReadsButTheServerRefusesChanges)
+{
+    const QString id = fbtest::uniqueMarker();
+    insertPedido(id);
+    conn->startTransaction(FbConnection::Access::ReadOnly);
+    EXPECT_EQ(countPedidos(*conn, id), 1);
+    try {
+        insertPedido(fbtest::uniqueMarker());
+        FAIL() << "a write in a read-only transaction must fail";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.text().contains(QStringLiteral("read-only"))) << e.what();
+    }
+    conn->rollback();
+    EXPECT_EQ(countPedidos(*conn, id), 1);
+}
+
 TEST_F(FbStatementTest, FailingStatementInsideTransactionThenRollback)
 {
     const QString id = fbtest::uniqueMarker();

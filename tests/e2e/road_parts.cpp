@@ -3,6 +3,7 @@
 #include "common/errors.h"
 #include "data/fb_connection.h"
 #include "data/fb_statement.h"
+#include "support/firebird_env.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -219,22 +220,7 @@ bool ProgramRun::waitFor(const std::function<bool(const QJsonObject&)>& conditio
 bool createFreshDatabase(const QString& server, const QString& path, const QString& password, QString* error)
 {
     try {
-        FbConnection::createDatabase(server, path, QStringLiteral("SYSDBA"), password);
-        FbConnection c;
-        configure(c, server, path, password);
-        c.open();
-        // The schema file: a comment, then statements ended by ";" (its COMMIT is implied here).
-        QString schema = readText(QStringLiteral(ZORU_SOURCE_DIR "/db/schema.sql"));
-        schema.remove(QRegularExpression(QStringLiteral("/\\*.*?\\*/"),
-                                         QRegularExpression::DotMatchesEverythingOption));
-        for (const QString& part : schema.split(QLatin1Char(';'))) {
-            const QString sql = part.trimmed();
-            if (sql.isEmpty() || sql.compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0)
-                continue;
-            FbStatement st(c);
-            st.execute(sql);
-        }
-        c.close();
+        fbtest::createFreshDatabase(path, server, password);
         return true;
     } catch (const ZoruError& e) {
         *error = e.text();

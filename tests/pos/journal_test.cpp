@@ -113,6 +113,13 @@ TEST(Journal, DamagedEntriesAreSetAsideAndTheOthersGoOn)
         out.write("earlier");
     }
 
+    // A look (the history window's) lists the good entry and moves nothing.
+    const QStringList before = files(j.folder());
+    const auto peeked = j.peek();
+    ASSERT_EQ(peeked.size(), 1u);
+    EXPECT_EQ(peeked[0].token, good.token);
+    EXPECT_EQ(files(j.folder()), before);
+
     const auto read = j.load();
     ASSERT_EQ(read.entries.size(), 1u);
     EXPECT_EQ(read.entries[0].token, good.token);

@@ -2,9 +2,12 @@
 
 #include "common/net.h"
 #include "data/fb_connection.h"
+#include "data/fb_statement.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
 #include <QRandomGenerator>
 #include <grp.h>
 #include <pwd.h>
@@ -58,6 +61,27 @@ bool makeServerWritable(const QString& dir)
         return false;
     const QByteArray path = dir.toLocal8Bit();
     return chown(path.constData(), pw->pw_uid, pw->pw_gid) == 0 && chmod(path.constData(), 0777) == 0;
+}
+
+void createFreshDatabase(const QString& path, const QString& server, const QString& pass)
+{
+    FbConnection::createDatabase(server, path, QStringLiteral("SYSDBA"), pass);
+    FbConnection c;
+    configure(c, path, server, pass);
+    c.open();
+    // The schema file: comments, then statements ended by ";" (its COMMIT is implied here).
+    QFile f(QStringLiteral(ZORU_SOURCE_DIR "/db/schema.sql"));
+    f.open(QIODevice::ReadOnly);
+    QString schema = QString::fromUtf8(f.readAll());
+    schema.remove(QRegularExpression(QStringLiteral("/\\*.*?\\*/"), QRegularExpression::DotMatchesEverythingOption));
+    for (const QString& part : schema.split(QLatin1Char(';'))) {
+        const QString sql = part.trimmed();
+        if (sql.isEmpty() || sql.compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0)
+            continue;
+        FbStatement st(c);
+        st.execute(sql);
+    }
+    c.close();
 }
 
 QString uniqueMarker(int length)

@@ -24,6 +24,10 @@ void configure(FbConnection& c, const QString& db, const QString& server = host(
 // Lets the server's user create files in the folder (tests create databases in temp folders).
 bool makeServerWritable(const QString& dir);
 
+// Creates a database with the suite's two tables (db/schema.sql) at `path`, in a folder the server
+// may write, so a test's rows are the only ones in it. Throws ZoruError.
+void createFreshDatabase(const QString& path, const QString& server = host(), const QString& pass = password());
+
 // A marker unique to this run, for rows that tests running in parallel must not see.
 QString uniqueMarker(int length = 10);
 

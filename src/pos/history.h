@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QDate>
+#include <QLocale>
+#include <QString>
+#include <vector>
+
+class FbConnection;
+
+// The history of hand-offs: the order rows one day put into PEDIDOSWEB, and the orders this
+// workstation's journal still holds, as rows of texts ready to show.
+namespace pos {
+
+struct JournalEntry;
+
+struct HistoryRow {
+    enum class State {
+        Sent,      // in PEDIDOSWEB
+        Cancelled, // in PEDIDOSWEB, cancelled by the point of sale (CANCELADO 'Y')
+        Waiting    // in this workstation's journal, not written yet
+    };
+    State state = State::Sent;
+    QString time;     // of the hand-off; a waiting order of another day carries its date in front
+    QString orderId;  // ORDER_ID
+    QString hubCode;  // ID: the hub's order code
+    QString customer; // CLIENTE (NOME when empty)
+    QString total;    // money text of VALORTOTAL (empty when NULL)
+    QString reason;   // Waiting: why its last resolution failed (empty before the first)
+};
+
+// "Enviado", "Cancelado no PDV", "Aguardando gravação no PDV".
+QString historyStateText(HistoryRow::State state);
+
+// The hand-offs made on `day` (by their moment CIRADO_EM), newest first, then by CODIGO. One
+// read-only transaction; the day's bounds are bound values. Every wait is bounded as the
+// hand-off's are (fbCallBoundMs). Throws DbError.
+std::vector<HistoryRow> readHandOffs(FbConnection& connection, const QDate& day,
+                                     const QLocale& locale = QLocale());
+
+// The journal's entries as waiting rows, newest hand-off first. They wait whatever day is shown,
+// so those begun on another day than `day` show their date too.
+std::vector<HistoryRow> waitingRows(const std::vector<JournalEntry>& entries, const QDate& day,
+                                    const QLocale& locale = QLocale());
+
+// What the window lists: the waiting orders first (they still need the point of sale), then the
+// day's hand-offs.
+std::vector<HistoryRow> mergeHistory(std::vector<HistoryRow> waiting,
+                                     const std::vector<HistoryRow>& handOffs);
+
+} // namespace pos

@@ -1,0 +1,293 @@
+#include "pos/history_window.h"
+
+#include "common/busy.h"
+#include "common/errors.h"
+#include "common/text.h"
+#include "data/unt_DM.h"
+#include "pos/journal.h"
+
+#include <QAbstractTableModel>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace pos {
+
+// The rows as the table shows them.
+class HistoryModel : public QAbstractTableModel {
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    const std::vector<HistoryRow>& rows() const { return m_rows; }
+    void setRows(std::vector<HistoryRow> rows)
+    {
+        beginResetModel();
+        m_rows = std::move(rows);
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex& parent) const override
+    {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
+    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 7; }
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        static const char* const titles[] = {"Hora",  "Nº Pedido", "Código Zoru", "Cliente",
+                                             "Total", "Situação",  "Motivo"};
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= 7)
+            return QAbstractTableModel::headerData(section, orientation, role);
+        return QString::fromUtf8(titles[section]);
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= int(m_rows.size()))
+            return {};
+        const HistoryRow& r = m_rows[size_t(index.row())];
+        switch (role) {
+        case Qt::DisplayRole:
+            switch (index.column()) {
+            case HistoryWindow::TimeColumn:
+                return r.time;
+            case HistoryWindow::OrderColumn:
+                return r.orderId;
+            case HistoryWindow::HubCodeColumn:
+                return r.hubCode;
+            case HistoryWindow::CustomerColumn:
+                return r.customer;
+            case HistoryWindow::TotalColumn:
+                return r.total;
+            case HistoryWindow::StateColumn:
+                return historyStateText(r.state);
+            case HistoryWindow::ReasonColumn:
+                return r.reason;
+            }
+            return {};
+        case Qt::ToolTipRole:
+            return index.column() == HistoryWindow::ReasonColumn && !r.reason.isEmpty() ? QVariant(r.reason)
+                                                                                        : QVariant();
+        case Qt::TextAlignmentRole:
+            return index.column() == HistoryWindow::TotalColumn ? QVariant(Qt::AlignRight | Qt::AlignVCenter)
+                                                                : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
+        case Qt::ForegroundRole:
+            if (r.state == HistoryRow::State::Cancelled)
+                return QColor(170, 20, 20);
+            return {};
+        case Qt::BackgroundRole:
+            if (r.state == HistoryRow::State::Waiting)
+                return QColor(255, 232, 170);
+            return {};
+        }
+        return {};
+    }
+
+private:
+    std::vector<HistoryRow> m_rows;
+};
+
+} // namespace pos
+
+namespace {
+
+const char* const kOnlyWaiting = "OS ENVIOS DO DIA NÃO PUDERAM SER LIDOS; ABAIXO, SÓ OS PEDIDOS AGUARDANDO "
+                                 "GRAVAÇÃO NESTA ESTAÇÃO.";
+
+// Message texts separate their lines with "\r"; a label breaks at "\n".
+QString labelText(QString text)
+{
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
+} // namespace
+
+HistoryWindow::HistoryWindow(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("historyWindow"));
+    setWindowTitle(QStringLiteral("Histórico de envios"));
+    resize(1060, 540);
+
+    auto* dayLabel = new QLabel(QStringLiteral("Envios do dia:"), this);
+    m_day = new QDateEdit(QDate::currentDate(), this);
+    m_day->setObjectName(QStringLiteral("historyDay"));
+    m_day->setCalendarPopup(true);
+    m_day->setDisplayFormat(shortDateFormat());
+    dayLabel->setBuddy(m_day);
+    m_refresh = new QPushButton(QStringLiteral("Atualizar (F5)"), this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(dayLabel);
+    top->addWidget(m_day);
+    top->addWidget(m_refresh);
+    top->addStretch(1);
+
+    m_message = new QLabel(this);
+    m_message->setObjectName(QStringLiteral("historyMessage"));
+    m_message->setTextFormat(Qt::PlainText);
+    m_message->setWordWrap(true);
+    m_message->setStyleSheet(QStringLiteral("QLabel { color: #b00000; font-weight: bold; }"));
+    m_message->hide();
+
+    m_model = new pos::HistoryModel(this);
+    m_table = new QTableView(this);
+    m_table->setObjectName(QStringLiteral("historyTable"));
+    m_table->setModel(m_model);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setAlternatingRowColors(true);
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->setWordWrap(false);
+    QHeaderView* header = m_table->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    // Amounts are never cut: the total column is as wide as its widest text, and stays so.
+    header->setSectionResizeMode(TotalColumn, QHeaderView::Fixed);
+    header->setStretchLastSection(true);
+    header->resizeSection(CustomerColumn, 200);
+
+    m_summary = new QLabel(this);
+    m_summary->setObjectName(QStringLiteral("historySummary"));
+    m_summary->setTextFormat(Qt::PlainText);
+
+    auto* col = new QVBoxLayout(this);
+    col->addLayout(top);
+    col->addWidget(m_message);
+    col->addWidget(m_table, 1);
+    col->addWidget(m_summary);
+
+    m_dayChanged = new QTimer(this);
+    m_dayChanged->setSingleShot(true);
+    m_dayChanged->setInterval(300);
+    connect(m_dayChanged, &QTimer::timeout, this, &HistoryWindow::refresh);
+    connect(m_day, &QDateEdit::dateChanged, m_dayChanged, qOverload<>(&QTimer::start));
+    connect(m_refresh, &QPushButton::clicked, this, &HistoryWindow::refresh);
+    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(f5, &QShortcut::activated, this, &HistoryWindow::refresh);
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(esc, &QShortcut::activated, this, &QWidget::close);
+}
+
+HistoryWindow::~HistoryWindow() = default;
+
+const std::vector<pos::HistoryRow>& HistoryWindow::rows() const
+{
+    return m_model->rows();
+}
+
+QString HistoryWindow::message() const
+{
+    return m_message->isHidden() ? QString() : m_message->text();
+}
+
+QString HistoryWindow::summary() const
+{
+    return m_summary->text();
+}
+
+void HistoryWindow::open()
+{
+    QPointer<HistoryWindow> self(this);
+    BusyGuard::runOrDefer(QStringLiteral("history-open"), [self] {
+        if (self)
+            self->openNow();
+    });
+}
+
+void HistoryWindow::refresh()
+{
+    m_dayChanged->stop();
+    QPointer<HistoryWindow> self(this);
+    BusyGuard::runOrDefer(QStringLiteral("history-read"), [self] {
+        if (self)
+            self->load();
+    });
+}
+
+void HistoryWindow::openNow()
+{
+    if (!isVisible()) {
+        // Opening shows today; the day chosen last time is not read again on the way.
+        const QSignalBlocker block(m_day);
+        m_day->setDate(QDate::currentDate());
+    }
+    show();
+    raise();
+    activateWindow();
+    load();
+}
+
+void HistoryWindow::load()
+{
+    // Everything the read needs is taken before its first wait.
+    BusyGuard busy;
+    QPointer<HistoryWindow> self(this);
+    const QDate day = m_day->date();
+    const int reading = ++m_reading;
+    const QLocale locale;
+    if (day != m_shown) {
+        // The other day's rows never stand under this day's date.
+        m_model->setRows({});
+        m_shown = QDate();
+    }
+    m_summary->setText(QStringLiteral("Lendo os envios de %1…").arg(dateText(day, locale)));
+
+    std::vector<pos::HistoryRow> waiting = pos::waitingRows(pos::Journal().peek(), day, locale);
+    std::vector<pos::HistoryRow> handOffs;
+    QString problem;
+    Tdm_Velcarion_Zoru* dm = dm_Velcarion_Zoru;
+    if (!dm || !dm->abrirConexao()) {
+        problem = QString::fromUtf8(dm::kMensagemFalhaConexao);
+    } else {
+        try {
+            handOffs = pos::readHandOffs(*dm->ConexaoBanco, day, locale);
+        } catch (const ZoruError& e) {
+            problem = QStringLiteral("NÃO FOI POSSÍVEL LER OS ENVIOS NO BANCO DE DADOS DO PDV:\r") + e.text();
+        }
+    }
+    // Gone with the program's end, or a later read (another day asked for meanwhile) has the last word.
+    if (!self || reading != m_reading)
+        return;
+    const int count = int(handOffs.size());
+    display(day, pos::mergeHistory(std::move(waiting), handOffs), problem.isEmpty() ? count : -1, problem);
+}
+
+void HistoryWindow::display(const QDate& day, std::vector<pos::HistoryRow> rows, int handOffs,
+                            const QString& problem)
+{
+    const QLocale locale;
+    int cancelled = 0, waiting = 0;
+    for (const pos::HistoryRow& r : rows) {
+        cancelled += r.state == pos::HistoryRow::State::Cancelled;
+        waiting += r.state == pos::HistoryRow::State::Waiting;
+    }
+    m_model->setRows(std::move(rows));
+    m_shown = day;
+    for (int c : {TimeColumn, OrderColumn, HubCodeColumn, TotalColumn, StateColumn})
+        m_table->resizeColumnToContents(c);
+
+    if (problem.isEmpty()) {
+        m_message->clear();
+        m_message->hide();
+    } else {
+        m_message->setText(labelText(problem + QLatin1Char('\r') + QString::fromUtf8(kOnlyWaiting)));
+        m_message->show();
+    }
+
+    QStringList parts;
+    if (handOffs >= 0)
+        parts << QStringLiteral("%1 envio(s) em %2, %3 cancelado(s) no PDV.")
+                     .arg(handOffs)
+                     .arg(dateText(day, locale))
+                     .arg(cancelled);
+    parts << QStringLiteral("%1 pedido(s) aguardando gravação no PDV nesta estação.").arg(waiting);
+    m_summary->setText(parts.join(QLatin1Char(' ')));
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "pos/history.h"
+
+#include <QDate>
+#include <QWidget>
+#include <vector>
+
+class QDateEdit;
+class QLabel;
+class QPushButton;
+class QTableView;
+class QTimer;
+
+namespace pos {
+class HistoryModel;
+}
+
+// "Histórico de envios": the hand-offs of one day (today when it opens) with the orders still
+// waiting in this workstation's journal. It only reads: the suite's database in a read-only
+// transaction, the journal without touching its files.
+class HistoryWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit HistoryWindow(QWidget* parent = nullptr);
+    ~HistoryWindow() override;
+
+    // Shows the window and reads the day through the gate: at once when no operation waits,
+    // otherwise right after the running one. A hidden window opens on today; a shown one is
+    // brought to the front and read again.
+    void open();
+    // Reads the day shown again, through the gate.
+    void refresh();
+
+    // What the table lists, the message above it (empty when the database was read) and the
+    // line of counts under it.
+    const std::vector<pos::HistoryRow>& rows() const;
+    QString message() const;
+    QString summary() const;
+    QDateEdit* dayEdit() const { return m_day; }
+    QTableView* table() const { return m_table; }
+
+    // Column indexes of the table.
+    enum Column {
+        TimeColumn,
+        OrderColumn,
+        HubCodeColumn,
+        CustomerColumn,
+        TotalColumn,
+        StateColumn,
+        ReasonColumn
+    };
+
+private:
+    void openNow();
+    // Reads the day and fills the table; holds the gate for its whole wait.
+    void load();
+    void display(const QDate& day, std::vector<pos::HistoryRow> rows, int handOffs, const QString& problem);
+
+    QDateEdit* m_day;
+    QPushButton* m_refresh;
+    QLabel* m_message;
+    QLabel* m_summary;
+    QTableView* m_table;
+    pos::HistoryModel* m_model;
+    QTimer* m_dayChanged; // a typed date changes at every digit: read once it settles
+    QDate m_shown;        // the day whose rows the table holds
+    int m_reading = 0;    // the number of the latest read, so an older one never overwrites it
+};
