@@ -70,8 +70,9 @@ protected:
         EXPECT_TRUE(kept().isEmpty());
         EXPECT_EQ(orderRows(o.orderId).size(), written ? 1 : 0);
         EXPECT_EQ(onFeed(8812), !written);
-        if (written)
+        if (written) {
             EXPECT_EQ(itemRows(orderRows(o.orderId).value(0)["CODIGO"].toLongLong()).size(), 2);
+        }
     }
 
     postest::Order selectNew()
