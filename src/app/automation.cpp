@@ -7,7 +7,7 @@
 #include "app/unt_PRINCIPAL.h"
 #include "data/unt_DM.h"
 #include "notify/unt_ALERTA.h"
-#include "ui/frm_order_row.h"
+#include "ui/order_row_template.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/frm_item_row.h"
+#include "ui/item_row_template.h"
 #include "ui/resize_layout.h"
 
 #include <QMainWindow>

@@ -17,8 +17,8 @@ QString dateCut(const QString& date);
 QString timeCut(const QString& date);
 
 // For each entry, whether it stays in the list: an order that has a "CANCELED" entry keeps only
-// its "CANCELED" entries. Order ids are compared as the table holds them (cut to their width),
-// ignoring letter case; the status must be "CANCELED" exactly.
+// its "CANCELED" entries. Order ids are compared whole (the table keeps them whole), ignoring
+// letter case; the status must be "CANCELED" exactly.
 std::vector<bool> retainedEntries(const std::vector<FeedEntry>& entries);
 
 // The filter text for the status filter's current text, and whether filtering is on.

@@ -3,7 +3,7 @@
 #include "app/unt_PRINCIPAL.h"
 #include "data/unt_DM.h"
 #include "settings/settings.h"
-#include "ui/frm_order_row.h"
+#include "ui/order_row_template.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -1,9 +1,9 @@
 // Keeps the panels, columns and fonts in proportion to the window's width.
 #include "app/controls.h"
 #include "app/unt_PRINCIPAL.h"
-#include "ui/frm_amount_column.h"
+#include "ui/amount_column.h"
 #include "ui/frm_detalhes.h"
-#include "ui/frm_order_row.h"
+#include "ui/order_row_template.h"
 #include "ui/resize_layout.h"
 
 #include <QFrame>

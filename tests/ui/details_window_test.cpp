@@ -8,7 +8,7 @@
 #include "orders/feed.h"
 #include "support/app_fixture.h"
 #include "support/test_hub.h"
-#include "ui/frm_order_row.h"
+#include "ui/order_row_template.h"
 #include "ui/resize_layout.h"
 
 #include <QApplication>

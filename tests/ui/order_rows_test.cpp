@@ -5,7 +5,7 @@
 #include "orders/feed.h"
 #include "settings/settings.h"
 #include "support/app_fixture.h"
-#include "ui/frm_order_row.h"
+#include "ui/order_row_template.h"
 #include "ui/status_vocabulary.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "ui/frm_order_row.h"
+#include "ui/order_row_template.h"
 
 #include <QFontMetrics>
 #include <QPainter>

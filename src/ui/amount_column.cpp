@@ -1,4 +1,4 @@
-#include "ui/frm_amount_column.h"
+#include "ui/amount_column.h"
 
 #include <QEvent>
 #include <QFontMetrics>

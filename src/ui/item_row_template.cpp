@@ -1,4 +1,4 @@
-#include "ui/frm_item_row.h"
+#include "ui/item_row_template.h"
 
 #include "app/controls.h"
 
