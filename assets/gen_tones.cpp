@@ -15,8 +15,14 @@ struct Note {
     double seconds;
 };
 
-void put32(std::ofstream& out, uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); }
-void put16(std::ofstream& out, uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); }
+void put32(std::ofstream& out, uint32_t v)
+{
+    out.write(reinterpret_cast<const char*>(&v), 4);
+}
+void put16(std::ofstream& out, uint16_t v)
+{
+    out.write(reinterpret_cast<const char*>(&v), 2);
+}
 
 bool writeWav(const std::string& path, const std::vector<Note>& notes)
 {
@@ -38,8 +44,8 @@ bool writeWav(const std::string& path, const std::vector<Note>& notes)
     put32(out, 36 + dataBytes);
     out.write("WAVEfmt ", 8);
     put32(out, 16);
-    put16(out, 1);  // PCM
-    put16(out, 1);  // mono
+    put16(out, 1); // PCM
+    put16(out, 1); // mono
     put32(out, kRate);
     put32(out, kRate * 2);
     put16(out, 2);
@@ -50,7 +56,7 @@ bool writeWav(const std::string& path, const std::vector<Note>& notes)
     return static_cast<bool>(out);
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -2,11 +2,11 @@
 // local hub answering at once: the rows in one transaction, statements prepared once per
 // connection, the hub commit in between.
 //   handoff_bench [database path] [host] [password]   (defaults: the ZORU_TEST_FB_* variables)
+#include "bench_hub.h"
 #include "data/fb_connection.h"
 #include "hub/ZoruUNT.h"
 #include "pos/handoff.h"
 #include "pos/journal.h"
-#include "bench_hub.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // Prints how long the order reads of a list rebuild take against zoru-sim on loopback: one after
 // another as the details setting does it, and through TZoru::lerPedidos.
-#include "hub/ZoruUNT.h"
 #include "bench_hub.h"
+#include "hub/ZoruUNT.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,6 +3,7 @@
 // the longest gap between the ticks of a 10 ms timer meanwhile (how long the window would not
 // respond); then the same gap for a 5 MB feed, for a feed at the answer size limit and for a 2 MB
 // order document.
+#include "bench_hub.h"
 #include "common/errors.h"
 #include "data/memtable.h"
 #include "hub/RootUnit.h"
@@ -10,7 +11,6 @@
 #include "hub/feed_parse.h"
 #include "hub/hub_http.h"
 #include "orders/feed.h"
-#include "bench_hub.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -51,9 +51,13 @@ std::string largeOrderDocument(size_t bytes)
         doc += i ? ",\n" : "";
         doc += "    {\n      \"name\": \"Produto " + std::to_string(i) +
                " com uma descrição longa como as dos marketplaces costumam ser\",\n"
-               "      \"quantity\": 1,\n      \"external_sku\": \"SKU-" + std::to_string(i) + "\",\n"
-               "      \"sku\": { \"sku\": \"" + std::to_string(100000 + i) +
-               "\", \"ean\": \"7891234567895\", \"external_id\": \"X" + std::to_string(i) + "\" },\n"
+               "      \"quantity\": 1,\n      \"external_sku\": \"SKU-" +
+               std::to_string(i) +
+               "\",\n"
+               "      \"sku\": { \"sku\": \"" +
+               std::to_string(100000 + i) + "\", \"ean\": \"7891234567895\", \"external_id\": \"X" +
+               std::to_string(i) +
+               "\" },\n"
                "      \"values_amount\": { \"unit\": 2.5, \"total\": 2.5, \"discount\": 0 }\n    }";
     }
     return doc + "\n  ]\n}\n";

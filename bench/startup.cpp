@@ -65,7 +65,7 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -74,12 +74,13 @@ int main(int argc, char** argv)
 
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
-    QTcpServer reachable;  // the connectivity test succeeds against this local port
+    QTcpServer reachable; // the connectivity test succeeds against this local port
     reachable.listen(QHostAddress::LocalHost);
     const QString iniPath = QCoreApplication::applicationDirPath() + QStringLiteral("/bench-startup.ini");
     QFile settingsFile(iniPath);
     settingsFile.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    settingsFile.write(QStringLiteral("[zoruconfig]\nconexao=127.0.0.1:%1\n").arg(reachable.serverPort()).toUtf8());
+    settingsFile.write(
+        QStringLiteral("[zoruconfig]\nconexao=127.0.0.1:%1\n").arg(reachable.serverPort()).toUtf8());
     settingsFile.close();
 
     std::vector<double> paintMs, rssMb;
@@ -109,7 +110,7 @@ int main(int argc, char** argv)
         paintMs.push_back(painted);
         rssMb.push_back(rss);
     }
-    std::printf("median over %d runs: first paint %.0f ms (target <= 400), resident %.1f MB (target <= 80)\n", runs,
-                median(paintMs), median(rssMb));
+    std::printf("median over %d runs: first paint %.0f ms (target <= 400), resident %.1f MB (target <= 80)\n",
+                runs, median(paintMs), median(rssMb));
     return 0;
 }

@@ -42,8 +42,10 @@ int main(int argc, char** argv)
         {"feed-status", "Status forçado no feed (403, 404, 500, 503...).", "status"},
         {"order-status", "Status forçado na consulta de pedido.", "status"},
         {"put-status", "Status forçado nos PUT (commit, rastreio, entrega, fatura).", "status"},
-        {"after-commit-status", "O commit age no feed e responde este status (-1: nunca responde).", "status"},
-        {"repeated-commit-status", "Resposta a um commit de entradas que já saíram do feed (padrão 204).", "status"},
+        {"after-commit-status", "O commit age no feed e responde este status (-1: nunca responde).",
+         "status"},
+        {"repeated-commit-status", "Resposta a um commit de entradas que já saíram do feed (padrão 204).",
+         "status"},
         {"garbage", "Feed e consulta respondem um corpo que não é JSON."},
         {"arrival-every", "Um novo pedido chega a cada N segundos.", "s"},
     });

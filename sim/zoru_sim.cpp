@@ -230,7 +230,8 @@ void Simulator::routes()
                 if (!m_cookie.empty())
                     res.set_header("Set-Cookie", m_cookie);
             }
-            if (const Cut cut = m_cut; cut != Cut::None && req.method == "GET" && (res.status == -1 || res.status == 200))
+            if (const Cut cut = m_cut;
+                cut != Cut::None && req.method == "GET" && (res.status == -1 || res.status == 200))
                 cutOff(res, cut);
             recordRequest(req, res, true);
         };
@@ -339,15 +340,15 @@ void Simulator::cutOff(httplib::Response& res, Cut cut)
     res.body.clear();
     const std::string type = res.get_header_value("Content-Type");
     res.headers.erase("Content-Type");
-    res.set_content_provider(body->size(), type,
-                             [this, body, cut](size_t offset, size_t, httplib::DataSink& sink) {
-                                 if (offset == 0)
-                                     sink.write(body->data(), body->size() / 2);
-                                 const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-                                 while (cut == Cut::Stall && m_running && std::chrono::steady_clock::now() < until)
-                                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                                 return false;
-                             });
+    res.set_content_provider(
+        body->size(), type, [this, body, cut](size_t offset, size_t, httplib::DataSink& sink) {
+            if (offset == 0)
+                sink.write(body->data(), body->size() / 2);
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            while (cut == Cut::Stall && m_running && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return false;
+        });
 }
 
 void Simulator::recordRequest(const httplib::Request& req, const httplib::Response& res, bool tokenOk)

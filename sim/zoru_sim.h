@@ -29,15 +29,15 @@ struct Options {
     std::string certFile; // both set: HTTPS
     std::string keyFile;
     std::string token = kTokenPadrao;
-    std::string ordersDir;                         // folder of order files; empty: start without orders
-    int latencyMs = 0;                             // added to every request
-    int feedStatus = 0;                            // forced status of the feed read (0: none)
-    int orderStatus = 0;                           // forced status of the order reads
-    int putStatus = 0;                             // forced status of the PUT requests
-    int afterCommitStatus = 0;                     // the commit acts, then answers this (0: 204; -1: never)
-    int repeatedCommitStatus = 0;                  // answer to a commit of entries no longer on the feed (0: 204)
-    bool garbage = false;                          // the feed and order reads answer a body that is not JSON
-    int arrivalSeconds = 0;                        // a new order arrives every N seconds (0: never)
+    std::string ordersDir;        // folder of order files; empty: start without orders
+    int latencyMs = 0;            // added to every request
+    int feedStatus = 0;           // forced status of the feed read (0: none)
+    int orderStatus = 0;          // forced status of the order reads
+    int putStatus = 0;            // forced status of the PUT requests
+    int afterCommitStatus = 0;    // the commit acts, then answers this (0: 204; -1: never)
+    int repeatedCommitStatus = 0; // answer to a commit of entries no longer on the feed (0: 204)
+    bool garbage = false;         // the feed and order reads answer a body that is not JSON
+    int arrivalSeconds = 0;       // a new order arrives every N seconds (0: never)
     std::function<void(const std::string&)> onLog; // one line per request, never the key
 };
 

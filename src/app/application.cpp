@@ -35,7 +35,7 @@ public:
     }
 };
 
-}  // namespace
+} // namespace
 
 int runVelcarionZoru(int argc, char** argv)
 {

@@ -11,9 +11,15 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-QColor winColor(int value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
+QColor winColor(int value)
+{
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
 
-int winColorValue(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
+int winColorValue(const QColor& c)
+{
+    return c.red() | (c.green() << 8) | (c.blue() << 16);
+}
 
 QFont designFont(const QString& family, int pixelHeight, bool bold, bool italic)
 {
@@ -97,7 +103,8 @@ void ClickLabel::mouseDoubleClickEvent(QMouseEvent* e)
 
 // ---- RadioGroup
 
-RadioGroup::RadioGroup(const QStringList& items, QWidget* parent) : QGroupBox(parent), m_group(new QButtonGroup(this))
+RadioGroup::RadioGroup(const QStringList& items, QWidget* parent)
+    : QGroupBox(parent), m_group(new QButtonGroup(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
@@ -110,7 +117,10 @@ RadioGroup::RadioGroup(const QStringList& items, QWidget* parent) : QGroupBox(pa
     connect(m_group, &QButtonGroup::idClicked, this, [this] { emit clicked(); });
 }
 
-int RadioGroup::itemIndex() const { return m_group->checkedId(); }
+int RadioGroup::itemIndex() const
+{
+    return m_group->checkedId();
+}
 
 void RadioGroup::setItemIndex(int index)
 {
@@ -257,7 +267,10 @@ void setTextColor(QWidget* w, const QColor& c)
     w->setPalette(pal);
 }
 
-QColor textColor(const QWidget* w) { return w->palette().color(QPalette::WindowText); }
+QColor textColor(const QWidget* w)
+{
+    return w->palette().color(QPalette::WindowText);
+}
 
 void setBackgroundColor(QWidget* w, const QColor& c)
 {
@@ -267,7 +280,10 @@ void setBackgroundColor(QWidget* w, const QColor& c)
     w->setAutoFillBackground(true);
 }
 
-QColor backgroundColor(const QWidget* w) { return w->palette().color(QPalette::Window); }
+QColor backgroundColor(const QWidget* w)
+{
+    return w->palette().color(QPalette::Window);
+}
 
 void showLabelsAsPlainText(QWidget* root)
 {
@@ -293,7 +309,10 @@ SpinEdit::SpinEdit(int minimum, int maximum, int value, QWidget* parent) : QSpin
     connect(lineEdit(), &QLineEdit::textEdited, this, [this] { m_held.clear(); });
 }
 
-QString SpinEdit::text() const { return lineEdit()->text(); }
+QString SpinEdit::text() const
+{
+    return lineEdit()->text();
+}
 
 void SpinEdit::setText(const QString& text)
 {

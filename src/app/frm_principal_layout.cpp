@@ -18,7 +18,8 @@ constexpr int kGrey = 4802889;
 constexpr int kBlue = 12147712;
 constexpr int kGreen = 7003136;
 
-QLabel* label(QWidget* parent, const QString& text, const QFont& font, const QColor& color, int x = 0, int y = 0)
+QLabel* label(QWidget* parent, const QString& text, const QFont& font, const QColor& color, int x = 0,
+              int y = 0)
 {
     auto* l = new QLabel(text, parent);
     l->setFont(font);
@@ -50,7 +51,7 @@ QPushButton* footerButton(QWidget* panel, const QString& text)
     return b;
 }
 
-}  // namespace
+} // namespace
 
 void TfrmPRINCIPAL::buildTopBand()
 {
@@ -93,8 +94,8 @@ void TfrmPRINCIPAL::buildTopBand()
     circle_StatusApi->setGeometry(372, 3, 25, 20);
     circle_StatusApi->setBrushColor(winColor(kGreen));
     lb_Pendentes = label(panel_TOP_RIGHT, QString(), designFont(kArial, 16, true), winColor(kBlue), 9, 22);
-    lb_UltimaAtualizacao = label(panel_TOP_RIGHT, QString(), designFont(kArial, 12, false, true),
-                                 winColor(4605510), 197, 4);
+    lb_UltimaAtualizacao =
+        label(panel_TOP_RIGHT, QString(), designFont(kArial, 12, false, true), winColor(4605510), 197, 4);
     lb_DataHora = label(panel_TOP_RIGHT, QString(), designFont(kArial, 19, true), winColor(kBlue), 207, 20);
     lb_PEDIDO = label(panel_TOP_RIGHT, QString(), designFont(kArial, 16, true), winColor(kGrey), 9, 44);
 }
@@ -116,7 +117,8 @@ void TfrmPRINCIPAL::buildDetailsPanel()
         col->addWidget(l);
         return l;
     };
-    lb_PedidoRealizadoEM = add(QStringLiteral("Selecione o pedido ao lado pra exibir os detalhes."), plain, kGrey);
+    lb_PedidoRealizadoEM =
+        add(QStringLiteral("Selecione o pedido ao lado pra exibir os detalhes."), plain, kGrey);
     lb_Nome = add(QString(), designFont(kArial, 15, true), kBlue);
     lb_Endereco = add(QString(), plain, kGrey);
     lb_CidadeUFCep = add(QString(), plain, kGrey);

@@ -14,7 +14,7 @@ QPixmap blank(const QSize& size)
     return pm;
 }
 
-}  // namespace
+} // namespace
 
 QPixmap logoPicture(const QSize& size)
 {
@@ -31,7 +31,8 @@ QPixmap logoPicture(const QSize& size)
     p.drawRoundedRect(QRect(6 + 3, c - arm / 2, h - 6, arm), 2, 2);
     p.setPen(winColor(4802889));
     p.setFont(designFont(QStringLiteral("Arial"), h * 2 / 3, true, false));
-    p.drawText(QRect(h + 10, 0, size.width() - h - 10, h), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Velcarion"));
+    p.drawText(QRect(h + 10, 0, size.width() - h - 10, h), Qt::AlignVCenter | Qt::AlignLeft,
+               QStringLiteral("Velcarion"));
     return pm;
 }
 

@@ -17,14 +17,14 @@ constexpr int kOrange = 6466815;
 constexpr int kRed = 255;
 constexpr int kYellow = 327679;
 constexpr int kTitleDesign = 3354604;
-}  // namespace
+} // namespace
 
 TfrmATENCAO::TfrmATENCAO(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmATENCAO"));
     setWindowTitle(QStringLiteral("Atenção!!!  Velcarion - ZoruHUB"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
+                   Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(596, 433);
     setModal(true);
     setAutoFillBackground(true);
@@ -154,13 +154,17 @@ void TfrmATENCAO::FormShow()
 {
     lb_AtencaoMessagem->adjustSize();
     const QSize outer = frameGeometry().size();
-    lb_AtencaoMessagem->move(static_cast<int>(roundHalfEven(outer.width() / 2.0 - lb_AtencaoMessagem->width() / 2.0)),
-                             static_cast<int>(roundHalfEven(outer.height() / 2.0 - lb_AtencaoMessagem->height() / 2.0)));
+    lb_AtencaoMessagem->move(
+        static_cast<int>(roundHalfEven(outer.width() / 2.0 - lb_AtencaoMessagem->width() / 2.0)),
+        static_cast<int>(roundHalfEven(outer.height() / 2.0 - lb_AtencaoMessagem->height() / 2.0)));
     lb_AtencaoMessagem->setAlignment(Qt::AlignCenter);
     platform().playSound(QStringLiteral("alert.wav"));
 }
 
-void TfrmATENCAO::lb_AtencaoOkClick() { close(); }
+void TfrmATENCAO::lb_AtencaoOkClick()
+{
+    close();
+}
 
 void TfrmATENCAO::BlinkStep()
 {

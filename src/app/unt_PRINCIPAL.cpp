@@ -25,7 +25,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
-#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -54,7 +53,7 @@ TfrmPRINCIPAL::TfrmPRINCIPAL(QWidget* parent) : QMainWindow(parent)
     cl_Pedidos->setFont(designFont(QStringLiteral("Verdana"), 12));
     cl_Pedidos->setItemHeight(42);
     cl_Pedidos->setSelectedOpacity(120);
-    cl_Pedidos->setEnabled(false);  // the first tick's tail enables it
+    cl_Pedidos->setEnabled(false); // the first tick's tail enables it
     // White whatever the platform's theme: the rows' grey labels are drawn for it.
     QPalette listPalette = cl_Pedidos->palette();
     listPalette.setColor(QPalette::Base, Qt::white);
@@ -125,9 +124,10 @@ void TfrmPRINCIPAL::FormCreate()
         // The attention dialog does not exist yet: tell the operator once start-up has finished.
         const QString path = settingsFilePath();
         const QString message =
-            !loaded.read
-                ? QStringLiteral("NÃO FOI POSSÍVEL LER O ARQUIVO\r DE CONFIGURAÇÕES:\r%1\rO PROGRAMA SEGUE COM OS\r VALORES PADRÃO!!!")
-                : QStringLiteral("NÃO FOI POSSÍVEL GRAVAR O ARQUIVO\r DE CONFIGURAÇÕES:\r%1\rO PROGRAMA SEGUE COM OS\r VALORES CORRIGIDOS!!!");
+            !loaded.read ? QStringLiteral("NÃO FOI POSSÍVEL LER O ARQUIVO\r DE CONFIGURAÇÕES:\r%1\rO "
+                                          "PROGRAMA SEGUE COM OS\r VALORES PADRÃO!!!")
+                         : QStringLiteral("NÃO FOI POSSÍVEL GRAVAR O ARQUIVO\r DE CONFIGURAÇÕES:\r%1\rO "
+                                          "PROGRAMA SEGUE COM OS\r VALORES CORRIGIDOS!!!");
         QTimer::singleShot(0, [message, path] { showAttention(message.arg(path)); });
     }
     lb_DataHora->setText(clockText(QDateTime::currentDateTime()));
@@ -182,7 +182,8 @@ void TfrmPRINCIPAL::FormShow()
         }
     }
     if (!connected) {
-        showAttention(QStringLiteral("É NECESSÁRIO TER UMA\r CONEXÃO COM A INTERNET ATIVA\r E SEM BLOQUEIOS.\rREINICIE O APLICATIVO \rQUANDO ESTIVER CONECTADO!!!"));
+        showAttention(QStringLiteral("É NECESSÁRIO TER UMA\r CONEXÃO COM A INTERNET ATIVA\r E SEM "
+                                     "BLOQUEIOS.\rREINICIE O APLICATIVO \rQUANDO ESTIVER CONECTADO!!!"));
     }
     if (!m_pendingAtStartDone) {
         // Orders kept by an earlier run go to the point of sale without waiting for a click.
@@ -197,7 +198,10 @@ void TfrmPRINCIPAL::FormShow()
     }
 }
 
-bool TfrmPRINCIPAL::isInternetOk() { return platform().isConnected(ConfigConexao); }
+bool TfrmPRINCIPAL::isInternetOk()
+{
+    return platform().isConnected(ConfigConexao);
+}
 
 void TfrmPRINCIPAL::changeEvent(QEvent* e)
 {
@@ -275,7 +279,10 @@ void TfrmPRINCIPAL::ExibirClick()
     });
 }
 
-void TfrmPRINCIPAL::SairClick() { close(); }
+void TfrmPRINCIPAL::SairClick()
+{
+    close();
+}
 
 void TfrmPRINCIPAL::showHistory()
 {

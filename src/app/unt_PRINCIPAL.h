@@ -4,8 +4,8 @@
 #include "ui/resize_layout.h"
 
 #include <QMainWindow>
-#include <QTime>
 #include <QSystemTrayIcon>
+#include <QTime>
 
 class ClickLabel;
 class ControlList;

@@ -36,7 +36,10 @@ void queueFlush()
 
 } // namespace
 
-BusyGuard::BusyGuard() { ++g_depth; }
+BusyGuard::BusyGuard()
+{
+    ++g_depth;
+}
 
 BusyGuard::~BusyGuard()
 {
@@ -44,7 +47,10 @@ BusyGuard::~BusyGuard()
         queueFlush();
 }
 
-bool BusyGuard::active() { return g_depth > 0; }
+bool BusyGuard::active()
+{
+    return g_depth > 0;
+}
 
 void BusyGuard::runOrDefer(const QString& key, std::function<void()> fn)
 {
@@ -63,4 +69,7 @@ void BusyGuard::runOrDefer(const QString& key, std::function<void()> fn)
     g_pending.push_back({key, std::move(fn)});
 }
 
-void BusyGuard::whenIdle(std::function<void()> fn) { runOrDefer(QString(), std::move(fn)); }
+void BusyGuard::whenIdle(std::function<void()> fn)
+{
+    runOrDefer(QString(), std::move(fn));
+}

@@ -9,7 +9,7 @@
 #include <SimpleIni.h>
 
 struct IniFile::Impl {
-    CSimpleIniA ini{false, false, false};  // case-insensitive, as Windows profile files
+    CSimpleIniA ini{false, false, false}; // case-insensitive, as Windows profile files
 };
 
 namespace {
@@ -23,7 +23,7 @@ QString decode(const char* raw)
     return utf8.hasError() ? QString::fromLatin1(bytes) : text;
 }
 
-}  // namespace
+} // namespace
 
 IniFile::IniFile(const QString& path) : m_path(path), d(std::make_unique<Impl>())
 {
@@ -32,7 +32,10 @@ IniFile::IniFile(const QString& path) : m_path(path), d(std::make_unique<Impl>()
 
 IniFile::~IniFile() = default;
 
-bool IniFile::exists() const { return QFileInfo::exists(m_path); }
+bool IniFile::exists() const
+{
+    return QFileInfo::exists(m_path);
+}
 
 bool IniFile::load()
 {
@@ -67,7 +70,7 @@ bool IniFile::save()
         return false;
     const bool creating = !QFileInfo::exists(m_path);
     QSaveFile f(m_path);
-    f.setDirectWriteFallback(true);  // a writable file in a read-only folder
+    f.setDirectWriteFallback(true); // a writable file in a read-only folder
     if (!f.open(QIODevice::WriteOnly))
         return false;
     // Before anything is written into it; an existing file keeps the rights it was given.

@@ -13,7 +13,10 @@ QString executablePath()
     return g_override.isEmpty() ? QCoreApplication::applicationFilePath() : g_override;
 }
 
-void setExecutablePathForTests(const QString& path) { g_override = path; }
+void setExecutablePathForTests(const QString& path)
+{
+    g_override = path;
+}
 
 QString settingsFilePath()
 {
@@ -24,4 +27,7 @@ QString settingsFilePath()
     return fi.absolutePath() + QLatin1Char('/') + stem + QLatin1String(".ini");
 }
 
-QString executableFolder() { return QFileInfo(executablePath()).absolutePath() + QLatin1Char('/'); }
+QString executableFolder()
+{
+    return QFileInfo(executablePath()).absolutePath() + QLatin1Char('/');
+}

@@ -15,16 +15,22 @@ public:
     void playSound(const QString&) override {}
     bool isConnected(const QString& address) override { return tcpReachable(address, 80, 5000); }
     void messageBox(const QString& text) override { qWarning().noquote() << text; }
-    void printLines(const QStringList&) override { throw PrintError(QStringLiteral("Nenhuma impressora disponível.")); }
+    void printLines(const QStringList&) override
+    {
+        throw PrintError(QStringLiteral("Nenhuma impressora disponível."));
+    }
     void setBusy(bool) override {}
 };
 
 HeadlessPlatform g_headless;
 Platform* g_platform = &g_headless;
 
-}  // namespace
+} // namespace
 
-Platform& platform() { return *g_platform; }
+Platform& platform()
+{
+    return *g_platform;
+}
 
 Platform* setPlatform(Platform* p)
 {

@@ -75,7 +75,10 @@ QString ExtraiNumero(const QString& Texto)
     return digits;
 }
 
-long long roundHalfEven(double value) { return static_cast<long long>(std::nearbyint(value)); }
+long long roundHalfEven(double value)
+{
+    return static_cast<long long>(std::nearbyint(value));
+}
 
 QString shortDateFormat(const QLocale& locale)
 {
@@ -89,7 +92,10 @@ QString shortDateFormat(const QLocale& locale)
     return format;
 }
 
-QString dateText(const QDate& date, const QLocale& locale) { return locale.toString(date, shortDateFormat(locale)); }
+QString dateText(const QDate& date, const QLocale& locale)
+{
+    return locale.toString(date, shortDateFormat(locale));
+}
 
 QString timeText(const QTime& time, const QLocale& locale)
 {

@@ -38,7 +38,7 @@ private:
     bool m_shown = false;
 };
 
-}  // namespace
+} // namespace
 
 bool waitForSignal(const std::function<void(const std::function<void()>& done)>& start, int timeoutMs)
 {
@@ -70,7 +70,8 @@ void runWithoutFreezing(const std::function<void()>& work)
     runWithoutFreezing(work, -1, {});
 }
 
-bool runWithoutFreezing(const std::function<void()>& work, int boundMs, const std::function<void()>& onOverrun)
+bool runWithoutFreezing(const std::function<void()>& work, int boundMs,
+                        const std::function<void()>& onOverrun)
 {
     std::exception_ptr failure;
     QEventLoop loop;

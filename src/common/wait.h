@@ -19,12 +19,12 @@ void runWithoutFreezing(const std::function<void()>& work);
 // As above, but when `work` has not ended after `boundMs`, `onOverrun` runs once on the calling
 // thread (to cut the work short); the wait then goes on until `work` ends. Returns true when the
 // bound was passed.
-bool runWithoutFreezing(const std::function<void()>& work, int boundMs, const std::function<void()>& onOverrun);
+bool runWithoutFreezing(const std::function<void()>& work, int boundMs,
+                        const std::function<void()>& onOverrun);
 
 // Frees a large value on a pool thread: hundreds of thousands of strings take the window's thread
 // longer than a frame to free.
-template <typename T>
-void releaseOffThread(T&& value)
+template <typename T> void releaseOffThread(T&& value)
 {
     auto held = std::make_shared<std::decay_t<T>>(std::forward<T>(value));
     QThreadPool::globalInstance()->start([held = std::move(held)]() mutable { held.reset(); });

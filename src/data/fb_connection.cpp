@@ -11,7 +11,6 @@ namespace {
 
 constexpr int kDefaultPort = 3050;
 
-
 struct ServerAddress {
     QString host;
     int port = kDefaultPort;

@@ -81,8 +81,9 @@ void fbRun(const std::function<void()>& work, Firebird::IAttachment* attachment)
         attachment->cancelOperation(&st, fb_cancel_abort);
     });
     if (overrun)
-        throw DbError(QStringLiteral("O BANCO DE DADOS NÃO RESPONDEU EM %1 SEGUNDOS.").arg(g_callBoundMs / 1000),
-                      {kFbCallTimedOut});
+        throw DbError(
+            QStringLiteral("O BANCO DE DADOS NÃO RESPONDEU EM %1 SEGUNDOS.").arg(g_callBoundMs / 1000),
+            {kFbCallTimedOut});
 }
 
 void fbRun(const std::function<void()>& work)

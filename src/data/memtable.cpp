@@ -20,7 +20,10 @@ void MemTable::clearFields()
     m_filterText.clear();
 }
 
-void MemTable::addField(const QString& name, int size, Kind kind) { m_fields.push_back({name, size, kind}); }
+void MemTable::addField(const QString& name, int size, Kind kind)
+{
+    m_fields.push_back({name, size, kind});
+}
 
 void MemTable::open()
 {
@@ -86,7 +89,10 @@ void MemTable::del()
             --v;
 }
 
-void MemTable::first() { m_pos = 0; }
+void MemTable::first()
+{
+    m_pos = 0;
+}
 
 void MemTable::next()
 {
@@ -94,9 +100,15 @@ void MemTable::next()
         ++m_pos;
 }
 
-bool MemTable::eof() const { return m_pos >= static_cast<int>(m_view.size()); }
+bool MemTable::eof() const
+{
+    return m_pos >= static_cast<int>(m_view.size());
+}
 
-int MemTable::recNo() const { return eof() ? 0 : m_pos + 1; }
+int MemTable::recNo() const
+{
+    return eof() ? 0 : m_pos + 1;
+}
 
 bool MemTable::moveTo(int recNo)
 {
@@ -106,9 +118,15 @@ bool MemTable::moveTo(int recNo)
     return true;
 }
 
-int MemTable::recordCount() const { return static_cast<int>(m_view.size()); }
+int MemTable::recordCount() const
+{
+    return static_cast<int>(m_view.size());
+}
 
-QString MemTable::value(const QString& field) const { return m_rows[currentRow()][fieldIndex(field)]; }
+QString MemTable::value(const QString& field) const
+{
+    return m_rows[currentRow()][fieldIndex(field)];
+}
 
 void MemTable::setValue(const QString& field, const QString& value)
 {

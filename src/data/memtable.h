@@ -76,8 +76,8 @@ private:
 
     std::vector<Field> m_fields;
     std::vector<QStringList> m_rows;
-    std::vector<int> m_view;  // indices into m_rows that pass the filter
-    int m_pos = 0;            // position in m_view; == m_view.size() means end
+    std::vector<int> m_view; // indices into m_rows that pass the filter
+    int m_pos = 0;           // position in m_view; == m_view.size() means end
     bool m_open = false;
     bool m_filtered = false;
     QString m_filterText;

@@ -33,7 +33,7 @@ public:
 private:
     friend class TRootDTO;
     bool m_json = false;
-    jsontext::Value m_doc;                                        // without the items' contents
+    jsontext::Value m_doc;                                          // without the items' contents
     std::optional<std::vector<std::unique_ptr<TItemsDTO>>> m_items; // "items", when an array
 };
 

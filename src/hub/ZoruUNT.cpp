@@ -38,7 +38,8 @@ void refuseDotOrderId(const QString& orderId, const QString& url)
     // Made only of dots, an id is a step in the path ("..": the folder above) for the URL and the
     // server alike, encoded or not; no order has such an id.
     if (!orderId.isEmpty() && orderId.count(QLatin1Char('.')) == orderId.size())
-        throw HubError(QStringLiteral("NÚMERO DE PEDIDO INVÁLIDO: \"%1\".\rURL: %2").arg(orderId, hubhttp::shownUrl(url)));
+        throw HubError(QStringLiteral("NÚMERO DE PEDIDO INVÁLIDO: \"%1\".\rURL: %2")
+                           .arg(orderId, hubhttp::shownUrl(url)));
 }
 
 namespace {
@@ -132,8 +133,8 @@ void TZoru::putCommitRastreio(bool Return, TRetornos& ret)
     Operacao op;
     put(Return, pedidoUrl(Return, OrderIdAtual, "/tracking"),
         zorubody::rastreio(RastreioCodigo, RastreioUrl, RastreioTransportadora, RastreioDataEnvio),
-        QStringLiteral("RASTREIO PEDIDO Nº: ") + OrderIdAtual + QStringLiteral(" INSERIDO COM SUCESSO!"),
-        ret, &OrderIdAtual);
+        QStringLiteral("RASTREIO PEDIDO Nº: ") + OrderIdAtual + QStringLiteral(" INSERIDO COM SUCESSO!"), ret,
+        &OrderIdAtual);
 }
 
 void TZoru::putCommitEntrega(bool Return, TRetornos& ret)
@@ -149,5 +150,6 @@ void TZoru::putCommitFatura(bool Return, TRetornos& ret)
     Operacao op;
     put(Return, pedidoUrl(Return, OrderIdAtual, "/invoice"),
         zorubody::fatura(FaturaNumero, FaturaSerie, FaturaChave, FaturaPdf, FaturaXml),
-        QStringLiteral("FATURA PEDIDO Nº: ") + OrderIdAtual + QStringLiteral(" INSERIDA COM SUCESSO!"), ret, &OrderIdAtual);
+        QStringLiteral("FATURA PEDIDO Nº: ") + OrderIdAtual + QStringLiteral(" INSERIDA COM SUCESSO!"), ret,
+        &OrderIdAtual);
 }

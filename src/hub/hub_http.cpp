@@ -47,8 +47,8 @@ QSslConfiguration sslConfiguration()
             extra = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
         if (extra.isEmpty())
             throw HubNotSentError(QStringLiteral("CERTIFICADO EXTRA DO ZORU NÃO PÔDE SER LIDO:\r%1\r"
-                                          "VERIFIQUE NAS CONFIGURAÇÕES!!!")
-                               .arg(CertificadoExtra));
+                                                 "VERIFIQUE NAS CONFIGURAÇÕES!!!")
+                                      .arg(CertificadoExtra));
     }
     // Connections kept alive were verified against the old trust list: start afresh.
     if (extra != g_lastExtra) {
@@ -135,7 +135,7 @@ Turn::Turn()
 {
     if (g_turnTaken)
         throw HubNotSentError(QStringLiteral("OUTRA CONSULTA AO ZORU AINDA ESTÁ EM ANDAMENTO.\r"
-                                      "AGUARDE E TENTE NOVAMENTE!!!"));
+                                             "AGUARDE E TENTE NOVAMENTE!!!"));
     g_turnTaken = true;
 }
 
@@ -184,8 +184,9 @@ void checkToken(const QString& token)
 {
     for (const QChar c : token) {
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            throw HubNotSentError(QStringLiteral("A CHAVE DA API CONTÉM CARACTERES INVÁLIDOS\r(QUEBRA DE LINHA OU "
-                                          "CONTROLE).\rPOR FAVOR VERIFIQUE NAS CONFIGURAÇÕES!!!"));
+            throw HubNotSentError(
+                QStringLiteral("A CHAVE DA API CONTÉM CARACTERES INVÁLIDOS\r(QUEBRA DE LINHA OU "
+                               "CONTROLE).\rPOR FAVOR VERIFIQUE NAS CONFIGURAÇÕES!!!"));
     }
 }
 
@@ -256,36 +257,38 @@ void start(const QByteArray& verb, const QString& url, const QString& token, con
         got.resize(at + qMax<qint64>(0, reply->read(got.data() + at, got.size() - at)));
         refuseBeyond(got.size());
     });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, url, sslDetail, bodyWritten, answer, onDone] {
-        Outcome out;
-        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        // A body cut off, a time-out or a reset after the status line is no answer: only a
-        // reply that finished without a transport error is one (HTTP statuses come as errors of
-        // the content, protocol and server ranges). A reply can also finish without an error
-        // short of the announced length (the close came with the last bytes): no answer either.
-        QNetworkReply::NetworkError error = reply->error();
-        QByteArray body = std::move(answer->body);
-        body += reply->readAll();
-        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (error == QNetworkReply::NoError && length.isValid() && reply->rawHeader("Content-Encoding").isEmpty() &&
-            body.size() < length.toLongLong())
-            error = QNetworkReply::RemoteHostClosedError;
-        const bool transportFailed = (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) ||
-                                     error == QNetworkReply::ProtocolFailure;
-        if (answer->tooLarge) {
-            out.error = tooLargeText(url);
-        } else if (status.isValid() && status.toInt() > 0 && !transportFailed) {
-            out.status = status.toInt();
-            out.body = std::move(body);
-        } else {
-            const QString detail = sslDetail->isEmpty() ? reply->errorString() : *sslDetail;
-            out.error = QStringLiteral("FALHA AO FALAR COM O ZORU: %1.\rURL: %2")
-                            .arg(failureText(error, detail), shownUrl(url));
-            out.notSent = certainlyNotSent(error) && !*bodyWritten;
-        }
-        reply->deleteLater();
-        deliver(std::move(out), onDone);
-    });
+    QObject::connect(
+        reply, &QNetworkReply::finished, reply, [reply, url, sslDetail, bodyWritten, answer, onDone] {
+            Outcome out;
+            const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+            // A body cut off, a time-out or a reset after the status line is no answer: only a
+            // reply that finished without a transport error is one (HTTP statuses come as errors of
+            // the content, protocol and server ranges). A reply can also finish without an error
+            // short of the announced length (the close came with the last bytes): no answer either.
+            QNetworkReply::NetworkError error = reply->error();
+            QByteArray body = std::move(answer->body);
+            body += reply->readAll();
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (error == QNetworkReply::NoError && length.isValid() &&
+                reply->rawHeader("Content-Encoding").isEmpty() && body.size() < length.toLongLong())
+                error = QNetworkReply::RemoteHostClosedError;
+            const bool transportFailed =
+                (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) ||
+                error == QNetworkReply::ProtocolFailure;
+            if (answer->tooLarge) {
+                out.error = tooLargeText(url);
+            } else if (status.isValid() && status.toInt() > 0 && !transportFailed) {
+                out.status = status.toInt();
+                out.body = std::move(body);
+            } else {
+                const QString detail = sslDetail->isEmpty() ? reply->errorString() : *sslDetail;
+                out.error = QStringLiteral("FALHA AO FALAR COM O ZORU: %1.\rURL: %2")
+                                .arg(failureText(error, detail), shownUrl(url));
+                out.notSent = certainlyNotSent(error) && !*bodyWritten;
+            }
+            reply->deleteLater();
+            deliver(std::move(out), onDone);
+        });
 }
 
 Outcome send(const QByteArray& verb, const QString& url, const QString& token, const QByteArray* body)
@@ -312,8 +315,9 @@ Outcome send(const QByteArray& verb, const QString& url, const QString& token, c
         pending->deleteLater();
     }
     Outcome none;
-    none.error = QStringLiteral("FALHA AO FALAR COM O ZORU: A ESPERA PELA RESPOSTA FOI INTERROMPIDA.\rURL: %1")
-                     .arg(shownUrl(url));
+    none.error =
+        QStringLiteral("FALHA AO FALAR COM O ZORU: A ESPERA PELA RESPOSTA FOI INTERROMPIDA.\rURL: %1")
+            .arg(shownUrl(url));
     return none;
 }
 

@@ -19,7 +19,7 @@ constexpr int kBlue = 14191360;
 constexpr int kPurple = 16728223;
 constexpr int kGreen = 7003136;
 const QString kArial = QStringLiteral("Arial");
-}  // namespace
+} // namespace
 
 Tfrm_Alerta::Tfrm_Alerta(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
@@ -52,11 +52,11 @@ Tfrm_Alerta::Tfrm_Alerta(QWidget* parent)
         return l;
     };
     lb_Espaco = centred(QString(), 24, designFont(kArial, 21, true), Qt::black);
-    lb_NovosPedidosFila = centred(QStringLiteral("Novos Pedidos na fila: 0"), 24, designFont(kArial, 21, true),
-                                  winColor(kBlue));
+    lb_NovosPedidosFila = centred(QStringLiteral("Novos Pedidos na fila: 0"), 24,
+                                  designFont(kArial, 21, true), winColor(kBlue));
     lb_desc1_POPUP = centred(QString(), 16, designFont(kArial, 13, false, true), Qt::black);
-    lb_Desc3_POPUP = centred(QStringLiteral("(clique aqui para visualizar)"), 17, designFont(kArial, 15, true, true),
-                             winColor(5131854));
+    lb_Desc3_POPUP = centred(QStringLiteral("(clique aqui para visualizar)"), 17,
+                             designFont(kArial, 15, true, true), winColor(5131854));
     lb_Desc2_POPUP = centred(QString(), 16, designFont(kArial, 13, false, true), Qt::black);
 
     lb_Titulo_TORVASYSTEM = new ClickLabel(QStringLiteral("TORVA SYSTEM"), this);
@@ -83,7 +83,10 @@ void Tfrm_Alerta::FormShow()
     PlaySoundFile(QStringLiteral("zoru2.wav"));
 }
 
-void Tfrm_Alerta::PlaySoundFile(const QString& FileName) { platform().playSound(FileName); }
+void Tfrm_Alerta::PlaySoundFile(const QString& FileName)
+{
+    platform().playSound(FileName);
+}
 
 void Tfrm_Alerta::mouseReleaseEvent(QMouseEvent* e)
 {

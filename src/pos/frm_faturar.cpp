@@ -3,13 +3,13 @@
 #include "app/unt_ATENCAO.h"
 #include "app/unt_PRINCIPAL.h"
 #include "common/busy.h"
+#include "common/errors.h"
 #include "data/unt_DM.h"
 #include "hub/ZoruUNT.h"
 #include "pos/handoff.h"
 #include "pos/journal.h"
-#include "common/errors.h"
-#include "ui/status_vocabulary.h"
 #include "settings/settings.h"
+#include "ui/status_vocabulary.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -130,10 +130,11 @@ void TfrmPRINCIPAL::SpBTN_FaturarClick()
     case pos::Desfecho::Guardado:
         // Safe in the journal and written on its own later, so other hand-offs may go on.
         SpBTN_Faturar->setEnabled(true);
-        showAttention(QStringLiteral("O PEDIDO Nº %1 PODE TER SAÍDO DA LISTA DA ZORU,\rMAS AINDA NÃO FOI "
-                                     "GRAVADO NO PDV:\r%2\rELE FICOU GUARDADO NESTA ESTAÇÃO E SERÁ\rGRAVADO NO "
-                                     "PDV AUTOMATICAMENTE!!!")
-                          .arg(orderId, r.erro));
+        showAttention(
+            QStringLiteral("O PEDIDO Nº %1 PODE TER SAÍDO DA LISTA DA ZORU,\rMAS AINDA NÃO FOI "
+                           "GRAVADO NO PDV:\r%2\rELE FICOU GUARDADO NESTA ESTAÇÃO E SERÁ\rGRAVADO NO "
+                           "PDV AUTOMATICAMENTE!!!")
+                .arg(orderId, r.erro));
         return;
     case pos::Desfecho::Duplicado:
     case pos::Desfecho::JaGravado:

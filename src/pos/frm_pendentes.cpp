@@ -3,11 +3,11 @@
 #include "app/unt_ATENCAO.h"
 #include "app/unt_PRINCIPAL.h"
 #include "common/busy.h"
-#include "data/unt_DM.h"
 #include "common/errors.h"
-#include "settings/settings.h"
+#include "data/unt_DM.h"
 #include "pos/handoff.h"
 #include "pos/journal.h"
+#include "settings/settings.h"
 
 #include <QApplication>
 #include <QFile>
@@ -43,9 +43,11 @@ void TfrmPRINCIPAL::resolvePendingHandOffs(bool always)
 
     QStringList lines;
     if (r.gravados > 0)
-        lines << QStringLiteral("%1 PEDIDO(S) GUARDADO(S) NESTA ESTAÇÃO FORAM GRAVADOS NO PDV.").arg(r.gravados);
+        lines << QStringLiteral("%1 PEDIDO(S) GUARDADO(S) NESTA ESTAÇÃO FORAM GRAVADOS NO PDV.")
+                     .arg(r.gravados);
     for (const QString& aside : r.separados)
-        lines << QStringLiteral("UM ARQUIVO DE PEDIDO GUARDADO ESTAVA DANIFICADO E FOI SEPARADO EM:\r%1").arg(aside);
+        lines << QStringLiteral("UM ARQUIVO DE PEDIDO GUARDADO ESTAVA DANIFICADO E FOI SEPARADO EM:\r%1")
+                     .arg(aside);
     if (r.pendentes > 0) {
         lines << QStringLiteral("%1 PEDIDO(S) AGUARDANDO GRAVAÇÃO NO PDV NESTA ESTAÇÃO:").arg(r.pendentes);
         lines << r.falhas;

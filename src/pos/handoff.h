@@ -102,8 +102,8 @@ bool conflitoDeTrava(const ZoruError& e);
 // What became of one commit on the hub.
 struct ResultadoCommit {
     enum class Tipo {
-        Respondeu,   // an answer with a status below 500
-        NaoEnviado,  // failed before anything reached the hub
+        Respondeu,    // an answer with a status below 500
+        NaoEnviado,   // failed before anything reached the hub
         TalvezEnviado // no answer after sending, a status of 500 or above, the wait cut short
     };
     Tipo tipo = Tipo::Respondeu;
@@ -122,7 +122,8 @@ enum class Desfecho {
     HubRecusou,   // the hub answered other than 2xx (`status`); nothing written, kept in the journal
     NaoEnviado,   // the commit failed before reaching the hub (`erro`); nothing written
     OutraEstacao, // another workstation holds the order's lock; nothing done
-    Guardado,     // the hub may have taken it (or took it) but the rows are not committed: kept in the journal (`erro`)
+    Guardado, // the hub may have taken it (or took it) but the rows are not committed: kept in the journal
+              // (`erro`)
 };
 
 struct ResultadoEntrega {

@@ -5,8 +5,8 @@
 #include "pos/journal.h"
 
 #include <QSet>
-#include <mutex>
 #include <firebird/Interface.h>
+#include <mutex>
 
 namespace pos {
 
@@ -33,7 +33,8 @@ const char* const kInsertItem =
 
 const char* const kJaEnviado = "SELECT CODIGO FROM PEDIDOSWEB WHERE ORDER_ID = :ORDERID AND CANCELADO <> 'Y'";
 
-const char* const kExisteEnvios = "SELECT COUNT(*) AS N FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'ZORU_PDV_ENVIOS'";
+const char* const kExisteEnvios =
+    "SELECT COUNT(*) AS N FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'ZORU_PDV_ENVIOS'";
 // The lock: a new row, or an update of the order's row, held until the transaction ends.
 const char* const kTravar = "UPDATE OR INSERT INTO ZORU_PDV_ENVIOS (ORDER_ID, MOMENTO) VALUES (:ORDERID, "
                             "CURRENT_TIMESTAMP) MATCHING (ORDER_ID)";
@@ -256,8 +257,8 @@ void passo(const char* nome)
 }
 
 // One attempt; `tentarDeNovo` is set when the lock was lost to a workstation that has finished.
-ResultadoEntrega tentar(GravadorPdv& gravador, Journal& journal, JournalEntry& e, const CommitNoHub& commitNoHub,
-                        Modo modo, bool& tentarDeNovo)
+ResultadoEntrega tentar(GravadorPdv& gravador, Journal& journal, JournalEntry& e,
+                        const CommitNoHub& commitNoHub, Modo modo, bool& tentarDeNovo)
 {
     FbConnection& c = gravador.conexao();
     const QString orderId = e.orderId();

@@ -41,13 +41,14 @@ bool wellFormed(const QJsonObject& o, const char* const* texts, const char* cons
 
 bool pedidoWellFormed(const QJsonObject& o)
 {
-    static const char* const texts[] = {"ID",   "ORDER_ID", "CLIENTE", "EMAIL",   "CPF",         "ENDERECO",
-                                        "BAIRRO", "CIDADE", "CEP",     "ESTADO",  "STATUS",      "DATA",
-                                        "HORA", "CIRADO_EM", "OBS",    "JSON",    "COMPLEMENTO", "MARKETPLACE",
-                                        nullptr};
-    static const char* const numbers[] = {"VALORTOTAL", "DESCONTO", "ACRESSIMO", "TROCO", "TAXAENTREGA", nullptr};
+    static const char* const texts[] = {"ID",       "ORDER_ID",    "CLIENTE",     "EMAIL",     "CPF",
+                                        "ENDERECO", "BAIRRO",      "CIDADE",      "CEP",       "ESTADO",
+                                        "STATUS",   "DATA",        "HORA",        "CIRADO_EM", "OBS",
+                                        "JSON",     "COMPLEMENTO", "MARKETPLACE", nullptr};
+    static const char* const numbers[] = {"VALORTOTAL", "DESCONTO",    "ACRESSIMO",
+                                          "TROCO",      "TAXAENTREGA", nullptr};
     static const char* const itemTexts[] = {"COD_API", "SKU", "EAN", "DESCRICAO", "IMAGEM", nullptr};
-    static const char* const itemNumbers[] = {"VALORUNITARIO", "QUANTIDADE", "SUBTOTAL", "DESCONTO",
+    static const char* const itemNumbers[] = {"VALORUNITARIO", "QUANTIDADE", "SUBTOTAL",  "DESCONTO",
                                               "TAXAENTREGA",   "ACRESSIMO",  "TOTALITEM", nullptr};
     if (!wellFormed(o, texts, numbers) || o.value(QLatin1String("ORDER_ID")).toString().isEmpty())
         return false;
@@ -120,7 +121,9 @@ Journal::Journal()
     m_folder = ini.dir().filePath(ini.completeBaseName() + QStringLiteral("-pdv-diario"));
 }
 
-Journal::Journal(QString folder) : m_folder(std::move(folder)) {}
+Journal::Journal(QString folder) : m_folder(std::move(folder))
+{
+}
 
 JournalEntry Journal::newEntry(const QString& zoruId, const PedidoPdv& pedido)
 {
@@ -139,8 +142,8 @@ QString Journal::entryPath(const QString& orderId) const
     readable.remove(QRegularExpression(QStringLiteral("[^0-9A-Za-z]")));
     const QByteArray digest =
         QCryptographicHash::hash(orderId.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
-    return QDir(m_folder).filePath(QStringLiteral("pedido-%1-%2").arg(readable.left(24), QLatin1String(digest)) +
-                                   kEntrySuffix);
+    return QDir(m_folder).filePath(
+        QStringLiteral("pedido-%1-%2").arg(readable.left(24), QLatin1String(digest)) + kEntrySuffix);
 }
 
 void Journal::put(JournalEntry& entry)
@@ -148,14 +151,14 @@ void Journal::put(JournalEntry& entry)
     const QString path = entryPath(entry.orderId());
     QDir dir(m_folder);
     if (!dir.exists() && !QDir().mkpath(m_folder))
-        throw ConversionError(failure(QStringLiteral("NÃO FOI POSSÍVEL CRIAR A PASTA DE ENVIOS PENDENTES"), m_folder,
-                                      QString()));
+        throw ConversionError(failure(QStringLiteral("NÃO FOI POSSÍVEL CRIAR A PASTA DE ENVIOS PENDENTES"),
+                                      m_folder, QString()));
     QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QString why;
     if (!writeDurably(path, QJsonDocument(entryJson(entry)).toJson(QJsonDocument::Indented), why))
-        throw ConversionError(failure(QStringLiteral("NÃO FOI POSSÍVEL GRAVAR O PEDIDO Nº %1 NO ARQUIVO")
-                                          .arg(entry.orderId()),
-                                      path, why));
+        throw ConversionError(
+            failure(QStringLiteral("NÃO FOI POSSÍVEL GRAVAR O PEDIDO Nº %1 NO ARQUIVO").arg(entry.orderId()),
+                    path, why));
     entry.file = path;
 }
 
@@ -164,9 +167,9 @@ void Journal::remove(const JournalEntry& entry)
     const QString path = entry.file.isEmpty() ? entryPath(entry.orderId()) : entry.file;
     QString why;
     if (!removeDurably(path, why))
-        throw ConversionError(failure(QStringLiteral("NÃO FOI POSSÍVEL APAGAR O PEDIDO Nº %1 DO ARQUIVO")
-                                          .arg(entry.orderId()),
-                                      path, why));
+        throw ConversionError(
+            failure(QStringLiteral("NÃO FOI POSSÍVEL APAGAR O PEDIDO Nº %1 DO ARQUIVO").arg(entry.orderId()),
+                    path, why));
 }
 
 void Journal::importLegacy(Contents& out)
@@ -251,7 +254,10 @@ Journal::Contents Journal::load()
     return out;
 }
 
-std::vector<JournalEntry> Journal::peek() const { return readEntries(nullptr); }
+std::vector<JournalEntry> Journal::peek() const
+{
+    return readEntries(nullptr);
+}
 
 int Journal::count() const
 {

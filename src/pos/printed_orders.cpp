@@ -3,8 +3,8 @@
 #include "common/durable_file.h"
 #include "common/paths.h"
 
-#include <QFile>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QUrl>

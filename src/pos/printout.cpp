@@ -2,8 +2,8 @@
 
 #include "common/text.h"
 #include "data/memtable.h"
-#include "pos/handoff.h"
 #include "hub/RootUnit.h"
+#include "pos/handoff.h"
 #include "ui/order_detail.h"
 
 namespace pos {
@@ -45,7 +45,7 @@ QStringList linhasImpressaoDoPedido(const QString& orderJson, const QString& dat
     orderdetail::writeItemTable(items, orderdetail::itemValues(order, locale));
     detail.first();
     const orderdetail::PanelCaptions c = orderdetail::panelCaptions(detail);
-    const PainelImpressao painel{dataHora,      c.realizadoEm,   c.nome,     c.endereco, c.cidadeUfCep,
+    const PainelImpressao painel{dataHora,      c.realizadoEm, c.nome,          c.endereco, c.cidadeUfCep,
                                  c.valorPedido, c.taxaEntrega, c.taxaAdicional, c.desconto, c.troco};
     return linhasImpressao(painel, items, detail.value(QStringLiteral("TOTAL")), locale);
 }

@@ -5,7 +5,6 @@
 
 #include <QTimer>
 
-
 void TfrmPRINCIPAL::spBTNConfigClick()
 {
     // No refresh reads the settings while they change.

@@ -54,9 +54,12 @@ QString normaliseFlag(IniFile& ini, const QString& key, const QString& value)
     return QStringLiteral("0");
 }
 
-long long toWholeNumber(const QString& text, bool* ok) { return text.trimmed().toLongLong(ok); }
+long long toWholeNumber(const QString& text, bool* ok)
+{
+    return text.trimmed().toLongLong(ok);
+}
 
-}  // namespace
+} // namespace
 
 StartupLoad loadAtStartup()
 {
@@ -121,7 +124,8 @@ bool saveFromDialog(DialogValues& v)
     // A file that could not be read is never written over: the values apply in memory only.
     const bool readable = ini.load();
     if (readable && !ini.exists()) {
-        writeDefaults(ini, QString::fromLatin1(kChaveHomologacaoPadrao), QString::fromLatin1(kUrlHomologacao));
+        writeDefaults(ini, QString::fromLatin1(kChaveHomologacaoPadrao),
+                      QString::fromLatin1(kUrlHomologacao));
         ini.save();
     }
 
@@ -176,4 +180,4 @@ void deriveHubState()
     CertificadoExtra = ConfigCertificado;
 }
 
-}  // namespace settings
+} // namespace settings

@@ -43,12 +43,12 @@ StartupLoad loadAtStartup();
 
 // What the settings dialog shows and edits.
 struct DialogValues {
-    QString fila;       // spEDT_Fila text
-    QString intervalo;  // spEDT_Intervalo text
-    int homologIndex;   // cbHomologacao selected index (-1: typed text matches no item)
-    QString chave;      // edtChaveAPI text
-    int detailsIndex;   // cbExibeDetalhesPedidos selected index
-    QString url;        // edtURLApi text
+    QString fila;           // spEDT_Fila text
+    QString intervalo;      // spEDT_Intervalo text
+    int homologIndex;       // cbHomologacao selected index (-1: typed text matches no item)
+    QString chave;          // edtChaveAPI text
+    int detailsIndex;       // cbExibeDetalhesPedidos selected index
+    QString url;            // edtURLApi text
     int autoPrintIndex = 0; // cbImprimirAutomaticamente selected index
 };
 
@@ -63,4 +63,4 @@ bool saveFromDialog(DialogValues& v);
 // Settings values into the hub client state.
 void deriveHubState();
 
-}  // namespace settings
+} // namespace settings

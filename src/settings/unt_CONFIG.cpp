@@ -37,7 +37,7 @@ QLabel* label(QWidget* parent, const QString& text, int x, int y, const QFont& f
 QComboBox* yesNo(QWidget* parent, int x, int y, int selected)
 {
     auto* cb = new QComboBox(parent);
-    cb->setEditable(true);  // text may be typed, as in the original design
+    cb->setEditable(true); // text may be typed, as in the original design
     cb->addItems({QStringLiteral("Não"), QStringLiteral("Sim")});
     cb->setCurrentIndex(selected);
     cb->setGeometry(x, y, 86, 28);
@@ -50,14 +50,14 @@ int selectedIndex(const QComboBox* cb)
     return cb->findText(cb->currentText(), Qt::MatchFixedString | Qt::MatchCaseSensitive);
 }
 
-}  // namespace
+} // namespace
 
 TfrmConfiguracoes::TfrmConfiguracoes(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmConfiguracoes"));
     setWindowTitle(QStringLiteral(" Velcarion | Zoru e-Commerce"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
+                   Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(384, 411);
     setModal(true);
     setBackgroundColor(this, Qt::white);
@@ -67,7 +67,8 @@ TfrmConfiguracoes::TfrmConfiguracoes(QWidget* parent) : QDialog(parent)
     img_LOGO = new QLabel(this);
     img_LOGO->setGeometry(-3, 4, 127, 35);
     img_LOGO->setPixmap(logoPicture(QSize(127, 35)));
-    lb_SubLOGO = label(this, QStringLiteral("Integração e-Commerce"), 4, 32, designFont(kArial, 13, false, true));
+    lb_SubLOGO =
+        label(this, QStringLiteral("Integração e-Commerce"), 4, 32, designFont(kArial, 13, false, true));
     setTextColor(lb_SubLOGO, winColor(4802889));
     Label1 = label(this, QStringLiteral("Configurações"), 172, 8, designFont(kArial, 29, true, true));
 
@@ -84,13 +85,14 @@ TfrmConfiguracoes::TfrmConfiguracoes(QWidget* parent) : QDialog(parent)
     label(this, QStringLiteral("Ativar homologação (testes):"), 74, 153, base);
     cbHomologacao = yesNo(this, 290, 150, 1);
     label(this, QStringLiteral("Exibir detalhes do pedido:"), 91, 205, base);
-    label(this, QStringLiteral("(deixa a comunicação com a ZORU"), 8, 222, designFont(kArial, 17, false, true));
+    label(this, QStringLiteral("(deixa a comunicação com a ZORU"), 8, 222,
+          designFont(kArial, 17, false, true));
     label(this, QStringLiteral("cosideravelmente mais lenta)"), 50, 239, designFont(kArial, 17, false, true));
     cbExibeDetalhesPedidos = yesNo(this, 290, 207, 0);
     // Ours, in the one free band of the fixed layout (below the details note, above the key): a
     // smaller label and a shorter box than the rows above.
-    lb_ImprimirAutomaticamente =
-        label(this, QStringLiteral("Imprimir pedidos novos automaticamente:"), 8, 262, designFont(kArial, 13));
+    lb_ImprimirAutomaticamente = label(this, QStringLiteral("Imprimir pedidos novos automaticamente:"), 8,
+                                       262, designFont(kArial, 13));
     cbImprimirAutomaticamente = yesNo(this, 290, 257, 0);
     cbImprimirAutomaticamente->setGeometry(290, 257, 86, 23);
 
@@ -104,9 +106,8 @@ TfrmConfiguracoes::TfrmConfiguracoes(QWidget* parent) : QDialog(parent)
     reveal->setText(QStringLiteral("Mostrar chave"));
     reveal->setToolTip(QStringLiteral("Mostrar ou ocultar a chave"));
     reveal->setCheckable(true);
-    connect(reveal, &QAction::toggled, this, [this](bool on) {
-        edtChaveAPI->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password);
-    });
+    connect(reveal, &QAction::toggled, this,
+            [this](bool on) { edtChaveAPI->setEchoMode(on ? QLineEdit::Normal : QLineEdit::Password); });
     label(this, QStringLiteral("URL Api Zoru Hub:"), 8, 344, base);
     edtURLApi = new QLineEdit(QString::fromLatin1(settings::kUrlHomologacao), this);
     edtURLApi->setGeometry(8, 368, 367, 28);
@@ -151,7 +152,8 @@ void TfrmConfiguracoes::FormClose()
     if (!saved) {
         const QString path = settingsFilePath();
         QTimer::singleShot(0, [path] {
-            showAttention(QStringLiteral("NÃO FOI POSSÍVEL GRAVAR O ARQUIVO\r DE CONFIGURAÇÕES:\r%1!!!").arg(path));
+            showAttention(
+                QStringLiteral("NÃO FOI POSSÍVEL GRAVAR O ARQUIVO\r DE CONFIGURAÇÕES:\r%1!!!").arg(path));
         });
     }
 }
@@ -171,7 +173,7 @@ void TfrmConfiguracoes::closeEvent(QCloseEvent* e)
     }
     try {
         FormClose();
-        e->accept();  // hiding ends a modal run
+        e->accept(); // hiding ends a modal run
     } catch (const ZoruError& err) {
         // The close is abandoned: the dialog stays open and the operator is told why.
         e->ignore();

@@ -37,7 +37,7 @@ void moveLeft(QWidget* w, int left)
 void TfrmPRINCIPAL::FormResize()
 {
     if (!orderRows)
-        return;  // a resize during construction, before the row template exists
+        return; // a resize during construction, before the row template exists
     ResizeInput in;
     in.outerWidth = frameGeometry().width();
     in.clientWidth = width();

@@ -25,10 +25,11 @@ QStringList entries(const QComboBox* cb)
     return out;
 }
 
-const QStringList kStartEntries{"Pendentes", "Todos", "Pagamento aprovado", "Em criação", "Criado",
-                                "Aguardando confirmação", "Em preparação"};
+const QStringList kStartEntries{"Pendentes",    "Todos",  "Pagamento aprovado",
+                                "Em criação",   "Criado", "Aguardando confirmação",
+                                "Em preparação"};
 
-}  // namespace
+} // namespace
 
 using ShellTest = AppFixture;
 
@@ -49,8 +50,9 @@ TEST_F(ShellTest, StartsInAnEmptyFolderWithTheDefaultSettingsFile)
 
 TEST_F(ShellTest, ShowingWithAConnectionDerivesTheHubStateAndHidesThePopup)
 {
-    exe->write("velcarion-zoru.ini", "[zoruconfig]\nkeyapi=segredo\nurl=https://hub.test/v2/orders/\nhomolog=0\n"
-                                     "conexao=http://127.0.0.1:9\n");
+    exe->write("velcarion-zoru.ini",
+               "[zoruconfig]\nkeyapi=segredo\nurl=https://hub.test/v2/orders/\nhomolog=0\n"
+               "conexao=http://127.0.0.1:9\n");
     create();
     frm_Alerta->show();
     frmPRINCIPAL->show();
@@ -74,9 +76,11 @@ TEST_F(ShellTest, ShowingWithoutAConnectionTellsTheOperatorAndChangesNothing)
     frmPRINCIPAL->show();
     frmPRINCIPAL->FormShow();
     ASSERT_EQ(closer->attentionMessages.size(), 1);
-    EXPECT_EQ(closer->attentionMessages[0],
-              QStringLiteral("É NECESSÁRIO TER UMA\r CONEXÃO COM A INTERNET ATIVA\r E SEM BLOQUEIOS.\rREINICIE O APLICATIVO "
-              "\rQUANDO ESTIVER CONECTADO!!!"));
+    EXPECT_EQ(
+        closer->attentionMessages[0],
+        QStringLiteral(
+            "É NECESSÁRIO TER UMA\r CONEXÃO COM A INTERNET ATIVA\r E SEM BLOQUEIOS.\rREINICIE O APLICATIVO "
+            "\rQUANDO ESTIVER CONECTADO!!!"));
     EXPECT_TRUE(rec.sounds.contains("alert.wav"));
     EXPECT_TRUE(frm_Alerta->isVisible());
     EXPECT_EQ(UrlProducao, "");
@@ -95,7 +99,7 @@ TEST_F(ShellTest, MinimizeResetsTheFiltersAndHidesButTheTrayMenuDoesNot)
     frmPRINCIPAL->cb_Filtro->addItems({"Entregue", "Cancelado", "Devolvido"});
     frmPRINCIPAL->cb_Filtro->setCurrentIndex(1);
 
-    frmPRINCIPAL->ExibirClick();  // the tray menu hides without resetting
+    frmPRINCIPAL->ExibirClick(); // the tray menu hides without resetting
     EXPECT_FALSE(frmPRINCIPAL->isVisible());
     EXPECT_EQ(frmPRINCIPAL->rg_FILTRO->itemIndex(), 2);
     EXPECT_EQ(frmPRINCIPAL->cb_Filtro->currentText(), "Cancelado");
@@ -117,7 +121,7 @@ TEST_F(ShellTest, TrayIconAndMenuFollowTheWindowsVisibility)
     frmPRINCIPAL->show();
     frmPRINCIPAL->PopupMenuPopup();
     EXPECT_EQ(frmPRINCIPAL->Exibir->text(), "Minimizar");
-    frmPRINCIPAL->TrayIconClick();  // visible: nothing changes
+    frmPRINCIPAL->TrayIconClick(); // visible: nothing changes
     EXPECT_TRUE(frmPRINCIPAL->isVisible());
     frmPRINCIPAL->hide();
     frmPRINCIPAL->PopupMenuPopup();
@@ -170,7 +174,7 @@ TEST_F(ShellTest, SettingsDialogCloseWritesAllSixKeysAndRestartsTheTimer)
     frmPRINCIPAL->Timer->stop();
     TfrmConfiguracoes* dlg = frmConfiguracoes;
     dlg->show();
-    dlg->spEDT_Fila->setText("30");  // beyond the field's own limit: repaired on close
+    dlg->spEDT_Fila->setText("30"); // beyond the field's own limit: repaired on close
     dlg->cbHomologacao->setCurrentText("talvez");
     dlg->edtChaveAPI->clear();
     QTest::keyClicks(dlg->edtChaveAPI, "NovaChave123");
@@ -209,7 +213,7 @@ TEST_F(ShellTest, SettingsButtonPausesPollingWhileTheDialogIsOpen)
     create();
     bool wasStopped = false;
     QTimer::singleShot(0, [&] { wasStopped = !frmPRINCIPAL->Timer->isActive(); });
-    frmPRINCIPAL->spBTNConfigClick();  // the closer closes the dialog, which saves
+    frmPRINCIPAL->spBTNConfigClick(); // the closer closes the dialog, which saves
     EXPECT_TRUE(wasStopped);
     EXPECT_GE(closer->modalsClosed, 1);
     EXPECT_TRUE(frmPRINCIPAL->Timer->isActive());
@@ -241,9 +245,10 @@ TEST_F(ShellTest, AnUnreadableSettingsFileIsReportedOnceAndLeftAlone)
 {
     ASSERT_TRUE(QDir(exe->dir()).mkdir("velcarion-zoru.ini"));
     create();
-    const QString expected = QStringLiteral("NÃO FOI POSSÍVEL LER O ARQUIVO\r DE CONFIGURAÇÕES:\r%1\rO PROGRAMA "
-                                            "SEGUE COM OS\r VALORES PADRÃO!!!")
-                                 .arg(exe->iniPath());
+    const QString expected =
+        QStringLiteral("NÃO FOI POSSÍVEL LER O ARQUIVO\r DE CONFIGURAÇÕES:\r%1\rO PROGRAMA "
+                       "SEGUE COM OS\r VALORES PADRÃO!!!")
+            .arg(exe->iniPath());
     QTRY_COMPARE(closer->attentionMessages, QStringList{expected});
     QCoreApplication::processEvents();
     EXPECT_EQ(closer->attentionMessages.size(), 1);

@@ -6,8 +6,9 @@
 TEST(IniFile, FindsSectionsAndKeysWhateverTheirCaseAndKeepsTheRest)
 {
     TempExe exe;
-    exe.write("a.ini", "; comentario do suporte\r\n[ZoruConfig]\r\nOrderList=7\r\nURL=https://x/v2/orders/\r\n"
-                       "[outra]\r\nchave=valor com = sinal\r\n");
+    exe.write("a.ini",
+              "; comentario do suporte\r\n[ZoruConfig]\r\nOrderList=7\r\nURL=https://x/v2/orders/\r\n"
+              "[outra]\r\nchave=valor com = sinal\r\n");
     IniFile ini(exe.file("a.ini"));
     ini.load();
     EXPECT_EQ(ini.read("zoruconfig", "orderlist"), "7");

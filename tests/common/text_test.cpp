@@ -12,8 +12,8 @@ TEST(MoneyText, FormatsAndReadsBackWholeAmounts)
         double value;
         const char* text;
     } cases[] = {
-        {0, "R$ 0,00"},          {12.5, "R$ 12,50"},           {879.5, "R$ 879,50"},
-        {1234.5, "R$ 1.234,50"}, {10000, "R$ 10.000,00"},      {1234567.891, "R$ 1.234.567,89"},
+        {0, "R$ 0,00"},          {12.5, "R$ 12,50"},      {879.5, "R$ 879,50"},
+        {1234.5, "R$ 1.234,50"}, {10000, "R$ 10.000,00"}, {1234567.891, "R$ 1.234.567,89"},
         {-1, "-R$ 1,00"},        {-0.004, "R$ 0,00"},
     };
     for (const Case& c : cases) {
@@ -47,5 +47,5 @@ TEST(ExtraiNumero, KeepsOnlyAsciiDigits)
     EXPECT_EQ(ExtraiNumero(QStringLiteral("1.234")), QStringLiteral("1234"));
     EXPECT_EQ(ExtraiNumero(QStringLiteral("S/N")), QString());
     EXPECT_EQ(ExtraiNumero(QString()), QString());
-    EXPECT_EQ(ExtraiNumero(QStringLiteral("٣4")), QStringLiteral("4"));  // Arabic-Indic digit is not ASCII
+    EXPECT_EQ(ExtraiNumero(QStringLiteral("٣4")), QStringLiteral("4")); // Arabic-Indic digit is not ASCII
 }

@@ -54,7 +54,7 @@ TEST(BusyGuard, DefersWorkUntilTheLastGuardEnds)
         }
         EXPECT_TRUE(BusyGuard::active());
     }
-    EXPECT_EQ(ran, 0);  // runs after the handler unwinds
+    EXPECT_EQ(ran, 0); // runs after the handler unwinds
     QCoreApplication::processEvents();
     EXPECT_EQ(ran, 1);
     BusyGuard::whenIdle([&] { ++ran; });

@@ -139,13 +139,14 @@ bool ProgramRun::install(const HubProcess& hub, const QString& token, const QStr
     QFile quentar(m_folder + QStringLiteral("/quentar.ini"));
     if (!ini.open(QIODevice::WriteOnly) || !quentar.open(QIODevice::WriteOnly))
         return false;
-    ini.write(QStringLiteral(
-                  "[zoruconfig]\r\norderlist=20\r\ntimerapi=35\r\nhomolog=1\r\nkeyapi=%1\r\ndetails=1\r\nautoimprimir=1\r\n"
-                  "url=%2\r\nconexao=http://127.0.0.1:%3\r\ncertificado=%4\r\n[banco]\r\nsenha=%5\r\n")
-                  .arg(token, hub.baseUrl())
-                  .arg(hub.port())
-                  .arg(hub.caFile(), dbPassword)
-                  .toUtf8());
+    ini.write(
+        QStringLiteral("[zoruconfig]\r\norderlist=20\r\ntimerapi=35\r\nhomolog=1\r\nkeyapi=%1\r\ndetails="
+                       "1\r\nautoimprimir=1\r\n"
+                       "url=%2\r\nconexao=http://127.0.0.1:%3\r\ncertificado=%4\r\n[banco]\r\nsenha=%5\r\n")
+            .arg(token, hub.baseUrl())
+            .arg(hub.port())
+            .arg(hub.caFile(), dbPassword)
+            .toUtf8());
     quentar.write(
         QStringLiteral("[Quentar]\r\nServidor=%1\r\nCaminho=%2\r\n").arg(dbServer, dbPath).toUtf8());
     return true;

@@ -89,7 +89,7 @@ TEST_F(AlertaTest, AClickBringsTheWindowBackOnceWithoutSoundOrFlicker)
 
     QTest::mouseClick(frm_Alerta->lb_Desc3_POPUP, Qt::LeftButton);
     QTRY_COMPARE(rec.connectivityTests, 1); // the main window's show handler, once
-    QCoreApplication::processEvents(); // a second show handler would be queued by now
+    QCoreApplication::processEvents();      // a second show handler would be queued by now
     EXPECT_EQ(rec.connectivityTests, 1);
     EXPECT_TRUE(frmPRINCIPAL->isVisible());
     EXPECT_FALSE(frm_Alerta->isVisible());

@@ -87,10 +87,11 @@ TEST(FeedRows, AFeedReadsUpToItsFirstBadElement)
 TEST(FeedRows, TablesAreDefinedAnewWithTheirFieldsAndIdsKeepEveryDigit)
 {
     MemTable list, cancelled;
-    rebuildOrderList(R"([{"id":1234567890123456789,"order_id":9876543210987654321,"date":"2024-03-05T14:30:00Z",)"
-                     R"("status":"CANCELED"},{"id":2,"order_id":9876543210987654329,"date":"2024-03-05",)"
-                     R"("status":"CREATED"}])",
-                     false, false, "Todos", list, cancelled);
+    rebuildOrderList(
+        R"([{"id":1234567890123456789,"order_id":9876543210987654321,"date":"2024-03-05T14:30:00Z",)"
+        R"("status":"CANCELED"},{"id":2,"order_id":9876543210987654329,"date":"2024-03-05",)"
+        R"("status":"CREATED"}])",
+        false, false, "Todos", list, cancelled);
     EXPECT_EQ(list.fieldNames(), (QStringList{"ZORUID", "ORDERID", "DATA", "HORA", "STATUS", "CODIGOZORU",
                                               "TOTALLISTA", "MARKETPLACE"}));
     EXPECT_EQ(cancelled.fieldNames(), (QStringList{"CANCELADOS_ZORUID", "CANCELADOS_ORDERID"}));

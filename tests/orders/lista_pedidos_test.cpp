@@ -329,8 +329,9 @@ QStringList sequentialDetails(const QStringList& orderIds)
             if (r.cod_retorno == 200) {
                 TRootDTO own;
                 own.SetAsJson(JsonRetorno);
-                row = QStringList{own.Code(), moneyText(own.ValuesAmount()->Total()), own.ChannelOut()->Name()}
-                          .join('|');
+                row =
+                    QStringList{own.Code(), moneyText(own.ValuesAmount()->Total()), own.ChannelOut()->Name()}
+                        .join('|');
             }
         } catch (const ZoruError&) {
         }

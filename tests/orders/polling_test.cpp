@@ -10,12 +10,12 @@
 #include "settings/unt_CONFIG.h"
 
 #include <QComboBox>
-#include <QSystemTrayIcon>
-#include <QWindow>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QSystemTrayIcon>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 using PollingTest = ListFixture;
 
@@ -224,8 +224,7 @@ TEST_F(PollingTest, EventsDuringARefreshWaitForItsEnd)
         std::function<bool()> done;
         int feedReadsAfter;
     } cases[] = {
-        {"minimize through the window system",
-         [] { frmPRINCIPAL->rg_FILTRO->setItemIndex(2); },
+        {"minimize through the window system", [] { frmPRINCIPAL->rg_FILTRO->setItemIndex(2); },
          [] { frmPRINCIPAL->windowHandle()->showMinimized(); },
          [] {
              return !frmPRINCIPAL->isVisible() && frmPRINCIPAL->rg_FILTRO->itemIndex() == 0 &&

@@ -13,10 +13,10 @@
 #include "hub/hub_state.h"
 #include "pos/handoff.h"
 #include "pos_fixture.h"
-#include "window_selection.h"
 #include "settings/settings.h"
-#include "zoru_sim.h"
 #include "support/app_fixture.h"
+#include "window_selection.h"
+#include "zoru_sim.h"
 
 #include <QApplication>
 #include <QLocale>

@@ -32,7 +32,8 @@ const QString kDuplicado =
 
 QString guardado(const QString& orderId)
 {
-    return QStringLiteral("O PEDIDO Nº %1 PODE TER SAÍDO DA LISTA DA ZORU,\rMAS AINDA NÃO FOI GRAVADO NO PDV:")
+    return QStringLiteral(
+               "O PEDIDO Nº %1 PODE TER SAÍDO DA LISTA DA ZORU,\rMAS AINDA NÃO FOI GRAVADO NO PDV:")
         .arg(orderId);
 }
 
@@ -102,16 +103,15 @@ TEST_F(HandoffFaults, EveryHubOutcomeAtTheCommit)
         bool written, kept, onFeed, button;
     } cases[] = {
         {"204", [](Ctx&) {}, Sent, true, false, false, true},
-        {"refused with 404, not acted", [](Ctx& c) { c.sim.setPutStatus(404); }, Refused, false,
-         true, true, false},
-        {"acted, answered 200", [](Ctx& c) { c.sim.setAfterCommitStatus(200); }, Kept, false, true,
-         false, true},
-        {"acted, answered 404", [](Ctx& c) { c.sim.setAfterCommitStatus(404); }, Refused, false,
-         true, false, false},
-        {"acted, answered 500", [](Ctx& c) { c.sim.setAfterCommitStatus(500); }, Kept, false, true,
-         false, true},
-        {"not acted, answered 503", [](Ctx& c) { c.sim.setPutStatus(503); }, Kept, false, true,
-         true, true},
+        {"refused with 404, not acted", [](Ctx& c) { c.sim.setPutStatus(404); }, Refused, false, true, true,
+         false},
+        {"acted, answered 200", [](Ctx& c) { c.sim.setAfterCommitStatus(200); }, Kept, false, true, false,
+         true},
+        {"acted, answered 404", [](Ctx& c) { c.sim.setAfterCommitStatus(404); }, Refused, false, true, false,
+         false},
+        {"acted, answered 500", [](Ctx& c) { c.sim.setAfterCommitStatus(500); }, Kept, false, true, false,
+         true},
+        {"not acted, answered 503", [](Ctx& c) { c.sim.setPutStatus(503); }, Kept, false, true, true, true},
         {"acted, never answered",
          [](Ctx& c) {
              c.sim.setAfterCommitStatus(-1);
@@ -363,10 +363,11 @@ TEST_F(HandoffFaults, OrderLockedByAnotherWorkstation)
     ASSERT_EQ(handOff(), QString());
     dm_Velcarion_Zoru->ConexaoBanco->setLockTimeoutSeconds(5);
     other.rollback();
-    EXPECT_EQ(closer->attentionMessages,
-              QStringList{QStringLiteral("O PEDIDO Nº %1 ESTÁ SENDO ENVIADO PARA O PDV\rPOR OUTRA ESTAÇÃO NESTE "
-                                         "MOMENTO.\rAGUARDE E CONFIRA A LISTA!!!")
-                              .arg(o.orderId)});
+    EXPECT_EQ(
+        closer->attentionMessages,
+        QStringList{QStringLiteral("O PEDIDO Nº %1 ESTÁ SENDO ENVIADO PARA O PDV\rPOR OUTRA ESTAÇÃO NESTE "
+                                   "MOMENTO.\rAGUARDE E CONFIRA A LISTA!!!")
+                        .arg(o.orderId)});
     EXPECT_TRUE(buttonEnabled());
     EXPECT_EQ(puts(), 0);
     EXPECT_TRUE(onFeed(8812));

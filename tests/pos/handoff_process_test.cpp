@@ -15,9 +15,10 @@
 
 namespace {
 
-const QString kEnviado = QStringLiteral("O PEDIDO FOI ENVIADO PARA O PDV\\r\\n FATURE O PEDIDO NO DIZIVEZO!!!");
-const QString kDuplicado =
-    QStringLiteral("O PEDIDO JÁ FOI ENVIADO PARA \\r\\nO PDV ANTERIORMENTE.\\r\\nIMPRIMA O CUPOM NO DIZIVEZO");
+const QString kEnviado =
+    QStringLiteral("O PEDIDO FOI ENVIADO PARA O PDV\\r\\n FATURE O PEDIDO NO DIZIVEZO!!!");
+const QString kDuplicado = QStringLiteral(
+    "O PEDIDO JÁ FOI ENVIADO PARA \\r\\nO PDV ANTERIORMENTE.\\r\\nIMPRIMA O CUPOM NO DIZIVEZO");
 
 // One workstation in a process of its own (handoff_child), on the test database.
 class Workstation {
@@ -132,7 +133,8 @@ TEST_F(HandoffProcess, KilledOrQuitAfterTheHubActed)
                 ASSERT_TRUE(w.waitFor(QStringLiteral("DONE")));
                 EXPECT_TRUE(w.lines(QStringLiteral("ERROR:")).isEmpty());
             } else if (c.afterCommit < 0) {
-                ASSERT_TRUE(waitUntil([&] { return hub->sim().feedSize() < feedBefore; }, 30000)); // the hub has acted
+                ASSERT_TRUE(waitUntil([&] { return hub->sim().feedSize() < feedBefore; },
+                                      30000)); // the hub has acted
                 w.kill();
             } else {
                 ASSERT_TRUE(w.waitFor(QStringLiteral("PAUSED")));
@@ -178,7 +180,8 @@ TEST_F(HandoffProcess, TwoWorkstationsSendTheSameOrder)
     EXPECT_EQ(orderRows(orderId).size(), 1);
     EXPECT_FALSE(onFeed(8812));
     EXPECT_TRUE(kept().isEmpty());
-    EXPECT_EQ(pos::Journal(QDir(folderB.path()).filePath(QStringLiteral("velcarion-zoru-pdv-diario"))).count(), 0);
+    EXPECT_EQ(
+        pos::Journal(QDir(folderB.path()).filePath(QStringLiteral("velcarion-zoru-pdv-diario"))).count(), 0);
 }
 
 // One program per folder: a second start in the same folder says so and ends, and a program
@@ -210,8 +213,10 @@ TEST(ProgramFolder, OneProgramPerFolder)
     QProcess second;
     ASSERT_TRUE(start(second, QStringLiteral("b")));
     QByteArray said;
-    ASSERT_TRUE(waitUntil([&] { return (said += second.readAllStandardError()).contains("MESSAGEBOX:"); }, 20000));
-    EXPECT_TRUE(QString::fromUtf8(said).contains(QStringLiteral("O VELCARION ZORU JÁ ESTÁ ABERTO NESTA PASTA.")));
+    ASSERT_TRUE(
+        waitUntil([&] { return (said += second.readAllStandardError()).contains("MESSAGEBOX:"); }, 20000));
+    EXPECT_TRUE(
+        QString::fromUtf8(said).contains(QStringLiteral("O VELCARION ZORU JÁ ESTÁ ABERTO NESTA PASTA.")));
     second.kill();
     second.waitForFinished(5000);
 

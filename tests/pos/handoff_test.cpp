@@ -5,10 +5,10 @@
 #include "handoff_fixture.h"
 #include "support/firebird_env.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QComboBox>
 #include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
 
@@ -194,7 +194,7 @@ TEST_F(HandoffTest, ChecksBeforeTheHub)
         bool internet;
         QString message;
         bool enabled;
-        bool otherOrderLoaded = false;  // a refresh put another order on the selected row
+        bool otherOrderLoaded = false; // a refresh put another order on the selected row
     } cases[] = {
         {"no order", "CREATED", false, true,
          QStringLiteral("SELECIONE UM PEDIDO PRIMEIRO\r\n PARA SER FATURADO!!!"), true},
@@ -234,9 +234,10 @@ TEST_F(HandoffTest, ChecksBeforeTheHub)
 // with characters beyond Latin-1 (kept as \u escapes) reads back as the hub's document.
 TEST_F(HandoffTest, TheJsonColumnReadsBackAsTheHubsDocument)
 {
-    const QJsonObject document{{QStringLiteral("id"), 5531},
-                               {QStringLiteral("customer"),
-                                QJsonObject{{QStringLiteral("name"), QStringLiteral("Zé \U0001F600 \u2605")}}}};
+    const QJsonObject document{
+        {QStringLiteral("id"), 5531},
+        {QStringLiteral("customer"),
+         QJsonObject{{QStringLiteral("name"), QStringLiteral("Zé \U0001F600 \u2605")}}}};
     postest::Order o = postest::pedidoPadrao(postest::uniqueOrderId());
     o.json = jsonLatin1(QString::fromUtf8(QJsonDocument(document).toJson(QJsonDocument::Compact)));
     select(o);

@@ -39,7 +39,8 @@ TEST(Journal, KeepsEveryValueOfTheRows)
     ob.numero = QStringLiteral("S/N");
     ob.endereco.clear();
     ob.cliente = QStringLiteral("Conceição");
-    pos::JournalEntry a = pos::Journal::newEntry(QStringLiteral("8812"), montar(postest::pedidoPadrao(QStringLiteral("111"))));
+    pos::JournalEntry a =
+        pos::Journal::newEntry(QStringLiteral("8812"), montar(postest::pedidoPadrao(QStringLiteral("111"))));
     pos::JournalEntry b = pos::Journal::newEntry(QStringLiteral("8813"), montar(ob));
     b.createdAt = a.createdAt + QStringLiteral("z"); // b after a
 
@@ -77,7 +78,8 @@ TEST(Journal, DamagedEntriesAreSetAsideAndTheOthersGoOn)
 {
     QTemporaryDir dir;
     pos::Journal j(dir.filePath(QStringLiteral("diario")));
-    pos::JournalEntry good = pos::Journal::newEntry(QStringLiteral("8812"), montar(postest::pedidoPadrao(QStringLiteral("111"))));
+    pos::JournalEntry good =
+        pos::Journal::newEntry(QStringLiteral("8812"), montar(postest::pedidoPadrao(QStringLiteral("111"))));
     j.put(good);
 
     QFile f(good.file);
@@ -95,9 +97,9 @@ TEST(Journal, DamagedEntriesAreSetAsideAndTheOthersGoOn)
         const char* name;
         QByteArray content;
     } damaged[] = {
-        {"pedido-a.json", "{ \"token\": \"x\", \"zoru_id\": \"1\", \"ped"},  // cut off
-        {"pedido-b.json", "[1, 2, 3]"},                                  // not an object
-        {"pedido-c.json", QJsonDocument(badItem).toJson()},               // an item that is not an object
+        {"pedido-a.json", "{ \"token\": \"x\", \"zoru_id\": \"1\", \"ped"}, // cut off
+        {"pedido-b.json", "[1, 2, 3]"},                                     // not an object
+        {"pedido-c.json", QJsonDocument(badItem).toJson()},                 // an item that is not an object
         {"pedido-d.json", "{\"token\": \"x\", \"zoru_id\": \"1\", \"pedido\": {}}"}, // an empty order
     };
     for (const auto& d : damaged) {
@@ -124,7 +126,8 @@ TEST(Journal, DamagedEntriesAreSetAsideAndTheOthersGoOn)
     ASSERT_EQ(read.entries.size(), 1u);
     EXPECT_EQ(read.entries[0].token, good.token);
     EXPECT_EQ(read.setAside.size(), 4);
-    EXPECT_TRUE(read.setAside.contains(QDir(j.folder()).filePath(QStringLiteral("pedido-a.json.danificado-2"))));
+    EXPECT_TRUE(
+        read.setAside.contains(QDir(j.folder()).filePath(QStringLiteral("pedido-a.json.danificado-2"))));
     QFile kept(earlier);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("earlier"));
@@ -139,7 +142,8 @@ TEST(Journal, EntriesAreTheOwnersOnlyAndStayInTheirFolder)
 {
     QTemporaryDir dir;
     pos::Journal j(dir.filePath(QStringLiteral("diario")));
-    pos::JournalEntry e = pos::Journal::newEntry(QStringLiteral("1"), montar(postest::pedidoPadrao(QStringLiteral("../../x"))));
+    pos::JournalEntry e =
+        pos::Journal::newEntry(QStringLiteral("1"), montar(postest::pedidoPadrao(QStringLiteral("../../x"))));
     j.put(e);
     EXPECT_EQ(QFileInfo(e.file).absolutePath(), QFileInfo(j.folder()).absoluteFilePath());
     const auto owner = QFile::ReadOwner | QFile::WriteOwner;

@@ -9,9 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -37,7 +37,7 @@ void clearValues()
     ConfigUrl.clear();
 }
 
-}  // namespace
+} // namespace
 
 TEST(SettingsStartup, CreatesTheFileWithTheMainWindowDefaults)
 {
@@ -51,8 +51,9 @@ TEST(SettingsStartup, CreatesTheFileWithTheMainWindowDefaults)
     EXPECT_EQ(ConfigDetails, "0");
     EXPECT_EQ(ConfigUrl, settings::kUrlProducao);
     const QByteArray text = exe.read("velcarion-zoru.ini");
-    EXPECT_EQ(text, QByteArray("[zoruconfig]\norderlist=20\ntimerapi=35\nhomolog=1\nkeyapi=\ndetails=0\nurl=") +
-                        settings::kUrlProducao + "\nautoimprimir=0\n");
+    EXPECT_EQ(text,
+              QByteArray("[zoruconfig]\norderlist=20\ntimerapi=35\nhomolog=1\nkeyapi=\ndetails=0\nurl=") +
+                  settings::kUrlProducao + "\nautoimprimir=0\n");
 }
 
 TEST(SettingsStartup, RepairsEachKeyAndWritesTheRepairBack)
@@ -60,8 +61,8 @@ TEST(SettingsStartup, RepairsEachKeyAndWritesTheRepairBack)
     struct Case {
         const char* line;
         const char* key;
-        const char* value;    // repaired value in force
-        const char* written;  // what the file holds afterwards
+        const char* value;   // repaired value in force
+        const char* written; // what the file holds afterwards
     } cases[] = {
         {"orderlist=0", "orderlist", "1", "1"},
         {"orderlist=-5", "orderlist", "1", "1"},
@@ -83,7 +84,8 @@ TEST(SettingsStartup, RepairsEachKeyAndWritesTheRepairBack)
         {"autoimprimir=sim", "autoimprimir", "0", "0"},
         {"", "autoimprimir", "0", "0"},
         {"keyapi=K3y", "keyapi", "K3y", "K3y"},
-        {"url=https://hub.local/v2/orders/", "url", "https://hub.local/v2/orders/", "https://hub.local/v2/orders/"},
+        {"url=https://hub.local/v2/orders/", "url", "https://hub.local/v2/orders/",
+         "https://hub.local/v2/orders/"},
     };
     for (const Case& c : cases) {
         TempExe exe;
@@ -91,13 +93,13 @@ TEST(SettingsStartup, RepairsEachKeyAndWritesTheRepairBack)
         exe.write("velcarion-zoru.ini", QByteArray("[ZoruConfig]\r\n") + c.line + "\r\n");
         ASSERT_TRUE(settings::loadAtStartup()) << c.line;
         const QString key = QString::fromLatin1(c.key);
-        const QString inForce = key == "orderlist" ? ConfigOrderList
-                                : key == "timerapi" ? ConfigTimerApi
-                                : key == "homolog"  ? ConfigHomolog
-                                : key == "details"  ? ConfigDetails
-                                : key == "keyapi"   ? ConfigKeyApi
+        const QString inForce = key == "orderlist"      ? ConfigOrderList
+                                : key == "timerapi"     ? ConfigTimerApi
+                                : key == "homolog"      ? ConfigHomolog
+                                : key == "details"      ? ConfigDetails
+                                : key == "keyapi"       ? ConfigKeyApi
                                 : key == "autoimprimir" ? ConfigAutoImprimir
-                                                    : ConfigUrl;
+                                                        : ConfigUrl;
         EXPECT_EQ(inForce, c.value) << c.line;
         EXPECT_EQ(fileValue(exe, c.key), c.written) << c.line;
     }
@@ -107,8 +109,9 @@ TEST(SettingsStartup, KeysInOtherLetterCaseAreTheSameKeys)
 {
     TempExe exe;
     clearValues();
-    exe.write("velcarion-zoru.ini", "; do suporte\n[ZORUCONFIG]\nOrderList=5\nTIMERAPI=60\nHomolog=0\nKEYAPI=abc\n"
-                                    "Details=1\nURL=https://h/v2/orders/\n[outra]\nx=1\n");
+    exe.write("velcarion-zoru.ini",
+              "; do suporte\n[ZORUCONFIG]\nOrderList=5\nTIMERAPI=60\nHomolog=0\nKEYAPI=abc\n"
+              "Details=1\nURL=https://h/v2/orders/\n[outra]\nx=1\n");
     ASSERT_TRUE(settings::loadAtStartup());
     EXPECT_EQ(ConfigOrderList, "5");
     EXPECT_EQ(ConfigTimerApi, "60");
@@ -131,7 +134,7 @@ TEST(SettingsStartup, UnwritableFolderKeepsTheRepairedValues)
     QFile::setPermissions(exe.iniPath(), QFile::ReadOwner);
     const bool saved = settings::loadAtStartup().written;
     QFile::setPermissions(exe.dir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    if (geteuid() != 0) {  // root writes anyway
+    if (geteuid() != 0) { // root writes anyway
         EXPECT_FALSE(saved);
     }
     EXPECT_EQ(ConfigOrderList, "20");
@@ -159,11 +162,12 @@ void withoutReadRight(const TempExe& exe, const std::function<void()>& fn)
     ASSERT_EQ(::seteuid(0), 0);
 }
 
-const QByteArray kKeptFile = "; da farmácia\n[zoruconfig]\norderlist=7\ntimerapi=1200\nhomolog=0\nkeyapi=segredo\n"
-                             "details=1\nurl=https://hub.farmacia/v2/orders/\nconexao=http://10.0.0.1\n"
-                             "certificado=/etc/zoru-ca.pem\n[banco]\nsenha=outra\n";
+const QByteArray kKeptFile =
+    "; da farmácia\n[zoruconfig]\norderlist=7\ntimerapi=1200\nhomolog=0\nkeyapi=segredo\n"
+    "details=1\nurl=https://hub.farmacia/v2/orders/\nconexao=http://10.0.0.1\n"
+    "certificado=/etc/zoru-ca.pem\n[banco]\nsenha=outra\n";
 
-}  // namespace
+} // namespace
 
 // A settings file that is there but cannot be read is never written over: the program runs on
 // the defaults in memory, and the dialog's close leaves the file alone too.
@@ -223,14 +227,15 @@ TEST(SettingsStartup, AFileThatCannotBeReadIsLeftAsItIs)
 TEST(SettingsFile, CreatedReadableByItsOwnerOnly)
 {
     const mode_t previous = ::umask(022);
-    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-                                            QFileDevice::ReadOther | QFileDevice::WriteOther;
+    const QFileDevice::Permissions others =
+        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
     const struct {
         const char* name;
         std::function<void()> create;
     } cases[] = {
         {"start-up", [] { settings::loadAtStartup(); }},
-        {"dialog", [] {
+        {"dialog",
+         [] {
              settings::DialogValues v{"20", "35", 1, "k", 0, "https://a/v2/orders/"};
              settings::saveFromDialog(v);
          }},
@@ -246,7 +251,8 @@ TEST(SettingsFile, CreatedReadableByItsOwnerOnly)
     }
     TempExe exe;
     exe.write("velcarion-zoru.ini", "[zoruconfig]\norderlist=99\n");
-    QFile::setPermissions(exe.iniPath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
+    QFile::setPermissions(exe.iniPath(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup);
     ASSERT_TRUE(settings::loadAtStartup());
     EXPECT_TRUE(QFileInfo(exe.iniPath()).permissions() & QFileDevice::ReadGroup);
     ::umask(previous);
@@ -261,7 +267,9 @@ TEST(SettingsDialogSave, RepairsWritesAllSixAndDerivesTheHubState)
     } cases[] = {
         {{"20", "35", 1, "k", 0, "https://a/v2/orders/"}, {"20", "35", 1, "k", 0, "https://a/v2/orders/"}, 0},
         {{"0", "10", 0, "k2", 1, "u"}, {"1", "35", 0, "k2", 1, "u"}, 1},
-        {{"25", "5000", -1, "k;1=2", -1, "https://h/v2/orders/?a=1"}, {"20", "1800", 0, "k;1=2", 0, "https://h/v2/orders/?a=1"}, 1},
+        {{"25", "5000", -1, "k;1=2", -1, "https://h/v2/orders/?a=1"},
+         {"20", "1800", 0, "k;1=2", 0, "https://h/v2/orders/?a=1"},
+         1},
         {{"5", "1200", 1, "", 1, ""}, {"5", "1200", 1, "", 1, ""}, 0},
         {{"5", "60", 1, "k", 0, "u", 1}, {"5", "60", 1, "k", 0, "u", 1}, 0},
         {{"5", "60", 1, "k", 0, "u", -1}, {"5", "60", 1, "k", 0, "u", 0}, 0},
@@ -298,7 +306,7 @@ TEST(SettingsDialogSave, NotAWholeNumberAbandonsTheCloseAfterCreatingTheFile)
     TempExe exe;
     settings::DialogValues v{"", "35", 1, "minha", 0, "https://a/v2/orders/"};
     EXPECT_THROW(settings::saveFromDialog(v), ConversionError);
-    EXPECT_EQ(ConfigOrderList, "");  // the values already hold the controls' texts
+    EXPECT_EQ(ConfigOrderList, ""); // the values already hold the controls' texts
     EXPECT_EQ(ConfigKeyApi, "minha");
     // The file was created with the dialog's defaults before the failure.
     EXPECT_EQ(fileValue(exe, "keyapi"), settings::kChaveHomologacaoPadrao);

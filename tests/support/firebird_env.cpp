@@ -7,8 +7,8 @@
 #include <QAtomicInt>
 #include <QCoreApplication>
 #include <QFile>
-#include <QRegularExpression>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -73,7 +73,8 @@ void createFreshDatabase(const QString& path, const QString& server, const QStri
     QFile f(QStringLiteral(ZORU_SOURCE_DIR "/db/schema.sql"));
     f.open(QIODevice::ReadOnly);
     QString schema = QString::fromUtf8(f.readAll());
-    schema.remove(QRegularExpression(QStringLiteral("/\\*.*?\\*/"), QRegularExpression::DotMatchesEverythingOption));
+    schema.remove(
+        QRegularExpression(QStringLiteral("/\\*.*?\\*/"), QRegularExpression::DotMatchesEverythingOption));
     for (const QString& part : schema.split(QLatin1Char(';'))) {
         const QString sql = part.trimmed();
         if (sql.isEmpty() || sql.compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) == 0)

@@ -26,7 +26,8 @@ bool makeServerWritable(const QString& dir);
 
 // Creates a database with the suite's two tables (db/schema.sql) at `path`, in a folder the server
 // may write, so a test's rows are the only ones in it. Throws ZoruError.
-void createFreshDatabase(const QString& path, const QString& server = host(), const QString& pass = password());
+void createFreshDatabase(const QString& path, const QString& server = host(),
+                         const QString& pass = password());
 
 // A marker unique to this run, for rows that tests running in parallel must not see.
 QString uniqueMarker(int length = 10);

@@ -8,27 +8,27 @@
 #include <gtest/gtest.h>
 
 #undef QVERIFY
-#define QVERIFY(statement)                                                                         \
-    do {                                                                                           \
-        if (!QTest::qVerify(static_cast<bool>(statement), #statement, "", __FILE__, __LINE__)) {   \
-            ADD_FAILURE_AT(__FILE__, __LINE__) << "QVERIFY(" #statement ")";                       \
-            return;                                                                                \
-        }                                                                                          \
+#define QVERIFY(statement)                                                                                   \
+    do {                                                                                                     \
+        if (!QTest::qVerify(static_cast<bool>(statement), #statement, "", __FILE__, __LINE__)) {             \
+            ADD_FAILURE_AT(__FILE__, __LINE__) << "QVERIFY(" #statement ")";                                 \
+            return;                                                                                          \
+        }                                                                                                    \
     } while (false)
 
 #undef QCOMPARE
-#define QCOMPARE(actual, expected)                                                                 \
-    do {                                                                                           \
-        if (!QTest::qCompare(actual, expected, #actual, #expected, __FILE__, __LINE__)) {          \
-            ADD_FAILURE_AT(__FILE__, __LINE__) << "QCOMPARE(" #actual ", " #expected ")";          \
-            return;                                                                                \
-        }                                                                                          \
+#define QCOMPARE(actual, expected)                                                                           \
+    do {                                                                                                     \
+        if (!QTest::qCompare(actual, expected, #actual, #expected, __FILE__, __LINE__)) {                    \
+            ADD_FAILURE_AT(__FILE__, __LINE__) << "QCOMPARE(" #actual ", " #expected ")";                    \
+            return;                                                                                          \
+        }                                                                                                    \
     } while (false)
 
 #undef QFAIL
-#define QFAIL(message)                                                                             \
-    do {                                                                                           \
-        QTest::qFail(static_cast<const char*>(message), __FILE__, __LINE__);                       \
-        ADD_FAILURE_AT(__FILE__, __LINE__) << (message);                                           \
-        return;                                                                                    \
+#define QFAIL(message)                                                                                       \
+    do {                                                                                                     \
+        QTest::qFail(static_cast<const char*>(message), __FILE__, __LINE__);                                 \
+        ADD_FAILURE_AT(__FILE__, __LINE__) << (message);                                                     \
+        return;                                                                                              \
     } while (false)

@@ -276,7 +276,8 @@ TEST_F(DetailsWindowTest, HubTextsShowAsPlainText)
         .replace("9102", "9103")
         .replace("\"VPT-7103\"", "\"<b>VPT</b>\"")
         .replace("\"Carlos Lima\"", "\"<h1>Carlos</h1> <img src='x.png'>\"")
-        .replace("\"address\": {}", "\"address\": {\"street\": \"<a href='http://x'>Rua</a>\", \"city\": \"<i>Lins</i>\"}");
+        .replace("\"address\": {}",
+                 "\"address\": {\"street\": \"<a href='http://x'>Rua</a>\", \"city\": \"<i>Lins</i>\"}");
     QFile out(orders.filePath("order-markup.json"));
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(doc);

@@ -246,7 +246,8 @@ TEST_F(OrderListPaint, TheListIsWhiteUnderADarkTheme)
     } cases[] = {{"disabled, empty", false, 0}, {"enabled, one row", true, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        fill(dm_Velcarion_Zoru->FDMemTableJson_Lista_Pedidos, c.rows ? QStringList{"CREATED"} : QStringList{});
+        fill(dm_Velcarion_Zoru->FDMemTableJson_Lista_Pedidos,
+             c.rows ? QStringList{"CREATED"} : QStringList{});
         list->setItemCount(c.rows);
         list->setEnabled(c.enabled);
         const QImage img = list->viewport()->grab().toImage();
