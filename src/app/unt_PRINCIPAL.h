@@ -19,6 +19,23 @@ class QTimer;
 class RadioGroup;
 class Shape;
 
+// Where each handler of the main window lives:
+//   app/unt_PRINCIPAL.cpp        construction, tray and its menu, FormCreate, FormShow, minimize and
+//                                restore, close, the gate (deferWhileBusy), isInternetOk, showHistory
+//   app/frm_principal_layout.cpp the top band, details panel and footer built
+//   app/frm_tray_status.cpp      the tray's count and tooltip after each refresh
+//   orders/frm_lista_pedidos.cpp ListaPedidos (the refresh from the hub's feed)
+//   orders/frm_filtros.cpp       rg_FILTROClick, cb_FiltroChange
+//   orders/frm_timer.cpp         TimerTimer, the new-order popup, a failed tick
+//   ui/frm_detalhes.cpp          cl_PedidosClick, cl_PedidosKeyUp (the order load)
+//   ui/frm_order_list.cpp        the order list's rows painted
+//   ui/frm_resize.cpp            FormResize
+//   pos/frm_faturar.cpp          SpBTN_FaturarClick (the hand-off), the refresh after it
+//   pos/frm_pendentes.cpp        resolvePendingHandOffs (orders kept in the journal)
+//   pos/frm_imprimir.cpp         SpBTN_ImprimirClick
+//   pos/frm_auto_print.cpp       printing new pending orders by itself
+//   settings/frm_config_button.cpp spBTNConfigClick
+
 // The main window: the order list, the details panel, the filters and the two footer buttons,
 // with the polling timer, the tray icon and its menu. Its event handlers live in the folders of
 // their concern (orders/, ui/, pos/, settings/); this class only holds them together.

@@ -306,7 +306,7 @@ TEST_F(ShellTest, SettingsDialogShowsTheFilesNumbersAndCorrectsToTheNearestLimit
     TfrmConfiguracoes* dlg = frmConfiguracoes;
     dlg->fillFromSettings();
     dlg->show();
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
     EXPECT_EQ(dlg->spEDT_Fila->text(), "7");
     EXPECT_EQ(dlg->spEDT_Intervalo->text(), "1200");
     dlg->close();

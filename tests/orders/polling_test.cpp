@@ -117,8 +117,7 @@ TEST_F(PollingTest, HiddenWindowWithOrdersRaisesThePopupAtEveryRefresh)
 TEST_F(PollingTest, NoPopupWhileTheWindowIsVisibleOrTheListIsEmpty)
 {
     frmPRINCIPAL->cb_Filtro->setCurrentText("Todos");
-    frmPRINCIPAL->show();
-    QTest::qWait(20); // its show handler runs
+    showAndWaitForShowHandler();
     frmPRINCIPAL->TimerTimer();
     EXPECT_FALSE(frm_Alerta->isVisible());
     EXPECT_EQ(frmPRINCIPAL->lb_Pendentes->text(), "Quantidade na Lista: 5");
@@ -135,8 +134,7 @@ TEST_F(PollingTest, NoPopupWhileTheWindowIsVisibleOrTheListIsEmpty)
 TEST_F(PollingTest, WithoutInternetBothListsAreEmptied)
 {
     frmPRINCIPAL->cb_Filtro->setCurrentText("Todos");
-    frmPRINCIPAL->show();
-    QTest::qWait(20);
+    showAndWaitForShowHandler();
     frmPRINCIPAL->TimerTimer();
     frmPRINCIPAL->cl_Itens->setItemCount(4);
     rec.connected = false;

@@ -408,9 +408,8 @@ TEST_F(HandoffFaults, ResolutionNeverWritesTwice)
 TEST_F(HandoffFaults, AMinimizeDuringTheWaitChangesNothingOfTheHandOff)
 {
     frmPRINCIPAL->Timer->stop();
-    frmPRINCIPAL->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frmPRINCIPAL));
-    QTest::qWait(50); // the show handler has run (and taken the hub settings of the file)
+    // The show handler takes the hub settings of the file.
+    showAndWaitForShowHandler();
     hub = std::make_unique<TestHub>();
     ConfigDetails = QStringLiteral("1");
     const postest::Order o = selectNew();

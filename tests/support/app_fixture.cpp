@@ -3,6 +3,7 @@
 #include "app/application.h"
 #include "app/unt_ATENCAO.h"
 #include "app/unt_PRINCIPAL.h"
+#include "support/condition_wait.h"
 #include "common/errors.h"
 
 #include <QApplication>
@@ -50,9 +51,15 @@ void AppFixture::showMainWindow()
 {
     create();
     frmPRINCIPAL->Timer->stop();
+    showAndWaitForShowHandler();
+}
+
+void AppFixture::showAndWaitForShowHandler()
+{
+    const int tests = rec.connectivityTests;
     frmPRINCIPAL->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frmPRINCIPAL));
-    QTest::qWait(20);
+    ASSERT_TRUE(waitUntil([&] { return rec.connectivityTests > tests; }));
 }
 
 void AppFixture::TearDown()

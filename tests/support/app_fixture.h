@@ -54,6 +54,8 @@ protected:
     // Creates the windows and shows the main window with polling stopped, once the show handler
     // has derived the hub state (a test hub started afterwards then takes over).
     void showMainWindow();
+    // Shows the main window and waits until its show handler has run (its connectivity test).
+    void showAndWaitForShowHandler();
 
     std::unique_ptr<TempExe> exe;
     RecordingPlatform rec;

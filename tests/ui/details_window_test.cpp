@@ -7,6 +7,7 @@
 #include "hub/hub_state.h"
 #include "orders/feed.h"
 #include "support/app_fixture.h"
+#include "support/condition_wait.h"
 #include "support/test_hub.h"
 #include "ui/order_row_template.h"
 #include "ui/resize_layout.h"
@@ -68,7 +69,7 @@ protected:
     // Paints the item list once its rows are laid out.
     void paintItems()
     {
-        QTest::qWait(10);
+        QCoreApplication::sendPostedEvents();
         frmPRINCIPAL->cl_Itens->grab();
     }
 
@@ -254,13 +255,17 @@ TEST_F(DetailsWindowTest, ALoadAskedForDuringAnotherOperationRunsOnceAfterIt)
     fillList({"7101", "7102"});
     frmPRINCIPAL->cl_Pedidos->setItemIndex(1);
     {
+    bool settled = false;
+    {
         BusyGuard refreshInFlight;
         frmPRINCIPAL->cl_PedidosClick();
         frmPRINCIPAL->cl_PedidosClick();
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
         EXPECT_EQ(orderReads(), 0);
+        // Asked for after the loads: runs once they have all run.
+        BusyGuard::whenIdle([&settled] { settled = true; });
     }
-    QTest::qWait(50);
+    ASSERT_TRUE(waitUntil([&] { return settled; }));
     EXPECT_EQ(orderReads(), 1);
     EXPECT_EQ(detail("CODIGO"), "VPT-7102");
 }
@@ -303,7 +308,8 @@ TEST_F(DetailsWindowTest, ResizeAppliesTheLayoutToTheWindow)
     auto* f = frmPRINCIPAL;
     for (QSize size : {QSize(1600, 900), QSize(801, 600), QSize(803, 600)}) {
         f->resize(size);
-        QTest::qWait(20);
+        // The window system's answer to the resize is an event of its own.
+        QCoreApplication::processEvents();
         ResizeInput in;
         in.outerWidth = f->frameGeometry().width();
         in.clientWidth = f->width();

@@ -198,7 +198,7 @@ TEST_F(OrderListPaint, TheListPaintsItsRowsAndKeepsTheSelectedOneInTheTemplate)
     list->setEnabled(true);
     frmPRINCIPAL->resize(1000, 700);
     frmPRINCIPAL->show();
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frmPRINCIPAL));
     list->setItemIndex(1);
     QImage img = list->viewport()->grab().toImage();
     QTRY_COMPARE(list->itemHeight(), 65);
@@ -238,7 +238,7 @@ TEST_F(OrderListPaint, TheListIsWhiteUnderADarkTheme)
     create();
     ControlList* list = frmPRINCIPAL->cl_Pedidos;
     frmPRINCIPAL->show();
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frmPRINCIPAL));
     const struct {
         const char* name;
         bool enabled;
