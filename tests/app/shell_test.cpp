@@ -6,6 +6,7 @@
 #include "settings/settings.h"
 #include "settings/unt_CONFIG.h"
 #include "support/app_fixture.h"
+#include "support/widget_text.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -16,14 +17,6 @@
 #include <QTest>
 
 namespace {
-
-QStringList entries(const QComboBox* cb)
-{
-    QStringList out;
-    for (int i = 0; i < cb->count(); ++i)
-        out << cb->itemText(i);
-    return out;
-}
 
 const QStringList kStartEntries{"Pendentes",    "Todos",  "Pagamento aprovado",
                                 "Em criação",   "Criado", "Aguardando confirmação",
@@ -44,7 +37,7 @@ TEST_F(ShellTest, StartsInAnEmptyFolderWithTheDefaultSettingsFile)
     EXPECT_TRUE(frmPRINCIPAL->Timer->isActive());
     EXPECT_FALSE(frmPRINCIPAL->cl_Pedidos->isEnabled());
     EXPECT_EQ(frmPRINCIPAL->ContadorSegundos, 0);
-    EXPECT_EQ(entries(frmPRINCIPAL->cb_Filtro), kStartEntries);
+    EXPECT_EQ(comboEntries(frmPRINCIPAL->cb_Filtro), kStartEntries);
     EXPECT_EQ(frmPRINCIPAL->windowTitle(), "Velcarion - e-Commerce | Integração Zoru");
 }
 
@@ -109,7 +102,7 @@ TEST_F(ShellTest, MinimizeResetsTheFiltersAndHidesButTheTrayMenuDoesNot)
     frmPRINCIPAL->showMinimized();
     QTRY_VERIFY(!frmPRINCIPAL->isVisible());
     EXPECT_EQ(frmPRINCIPAL->rg_FILTRO->itemIndex(), 0);
-    EXPECT_EQ(entries(frmPRINCIPAL->cb_Filtro), kStartEntries);
+    EXPECT_EQ(comboEntries(frmPRINCIPAL->cb_Filtro), kStartEntries);
     EXPECT_EQ(frmPRINCIPAL->cb_Filtro->currentText(), "Pendentes");
     EXPECT_FALSE(frmPRINCIPAL->windowState() & Qt::WindowMinimized);
     EXPECT_TRUE(frm_Alerta->windowFlags() & Qt::WindowStaysOnTopHint);

@@ -9,15 +9,6 @@
 
 namespace {
 
-int countPedidos(FbConnection& c, const QString& orderId)
-{
-    FbStatement s(c);
-    s.prepare(QStringLiteral("SELECT COUNT(*) AS N FROM PEDIDOSWEB WHERE ORDER_ID = :ID"));
-    s.setText(QStringLiteral("ID"), orderId);
-    s.execute();
-    return int(s.asInt(QStringLiteral("N")));
-}
-
 void insertPedido(FbConnection& c, const QString& orderId)
 {
     FbStatement s(c);
@@ -98,7 +89,7 @@ TEST(FbConnectionTest, ServerGoneWithOpenTransactionFailsCleanly)
     FbConnection direct;
     fbtest::configure(direct, fbtest::database());
     direct.open();
-    EXPECT_EQ(countPedidos(direct, id), 0);
+    EXPECT_EQ(fbtest::countOrderRows(direct, id), 0);
 }
 
 TEST(FbConnectionTest, CloseRollsBackAnOpenTransaction)
@@ -112,7 +103,7 @@ TEST(FbConnectionTest, CloseRollsBackAnOpenTransaction)
     insertPedido(c, id);
     c.close();
     c.open();
-    EXPECT_EQ(countPedidos(c, id), 0);
+    EXPECT_EQ(fbtest::countOrderRows(c, id), 0);
 }
 
 // A host that never answers: the attempt ends in seconds, and the window's timers keep running.

@@ -55,15 +55,6 @@ protected:
         return q->asInt(QStringLiteral("CODIGO"));
     }
 
-    int countPedidos(FbConnection& c, const QString& orderId)
-    {
-        FbStatement s(c);
-        s.prepare(QStringLiteral("SELECT COUNT(*) AS N FROM PEDIDOSWEB WHERE ORDER_ID = :ID"));
-        s.setText(QStringLiteral("ID"), orderId);
-        s.execute();
-        return int(s.asInt(QStringLiteral("N")));
-    }
-
     // The row of that order, all columns.
     void selectPedido(const QString& orderId)
     {
@@ -179,7 +170,7 @@ TEST_F(FbStatementTest, MissingOrUnknownParameterAndBadValuesRaiseDbError)
     } catch (const DbError& e) {
         EXPECT_TRUE(e.text().contains(QStringLiteral("conversion"), Qt::CaseInsensitive)) << e.what();
     }
-    EXPECT_EQ(countPedidos(*conn, id), 0);
+    EXPECT_EQ(fbtest::countOrderRows(*conn, id), 0);
 }
 
 TEST_F(FbStatementTest, RollbackLeavesNothingAndCommitShowsRowsToOthers)
@@ -191,16 +182,16 @@ TEST_F(FbStatementTest, RollbackLeavesNothingAndCommitShowsRowsToOthers)
     const QString undone = fbtest::uniqueMarker(), kept = fbtest::uniqueMarker();
     conn->startTransaction();
     insertPedido(undone);
-    EXPECT_EQ(countPedidos(*conn, undone), 1);
+    EXPECT_EQ(fbtest::countOrderRows(*conn, undone), 1);
     conn->rollback();
     EXPECT_FALSE(conn->inTransaction());
-    EXPECT_EQ(countPedidos(*conn, undone), 0);
+    EXPECT_EQ(fbtest::countOrderRows(*conn, undone), 0);
 
     conn->startTransaction();
     insertPedido(kept);
-    EXPECT_EQ(countPedidos(other, kept), 0);
+    EXPECT_EQ(fbtest::countOrderRows(other, kept), 0);
     conn->commit();
-    EXPECT_EQ(countPedidos(other, kept), 1);
+    EXPECT_EQ(fbtest::countOrderRows(other, kept), 1);
 }
 
 // A read-only transaction reads what is committed and the server refuses any change made in it.
@@ -209,7 +200,7 @@ TEST_F(FbStatementTest, ReadOnlyTransactionReadsButTheServerRefusesChanges)
     const QString id = fbtest::uniqueMarker();
     insertPedido(id);
     conn->startTransaction(FbConnection::Access::ReadOnly);
-    EXPECT_EQ(countPedidos(*conn, id), 1);
+    EXPECT_EQ(fbtest::countOrderRows(*conn, id), 1);
     try {
         insertPedido(fbtest::uniqueMarker());
         FAIL() << "a write in a read-only transaction must fail";
@@ -217,7 +208,7 @@ TEST_F(FbStatementTest, ReadOnlyTransactionReadsButTheServerRefusesChanges)
         EXPECT_TRUE(e.text().contains(QStringLiteral("read-only"))) << e.what();
     }
     conn->rollback();
-    EXPECT_EQ(countPedidos(*conn, id), 1);
+    EXPECT_EQ(fbtest::countOrderRows(*conn, id), 1);
 }
 
 TEST_F(FbStatementTest, FailingStatementInsideTransactionThenRollback)
@@ -237,10 +228,10 @@ TEST_F(FbStatementTest, FailingStatementInsideTransactionThenRollback)
     }
     EXPECT_TRUE(conn->inTransaction());
     conn->rollback();
-    EXPECT_EQ(countPedidos(*conn, id), 0);
+    EXPECT_EQ(fbtest::countOrderRows(*conn, id), 0);
     // The connection goes on working.
     insertPedido(id);
-    EXPECT_EQ(countPedidos(*conn, id), 1);
+    EXPECT_EQ(fbtest::countOrderRows(*conn, id), 1);
 }
 
 // Old suite databases have text columns of character set NONE; both kinds must get single bytes.

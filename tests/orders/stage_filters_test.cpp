@@ -3,6 +3,7 @@
 #include "orders/stage_entries.h"
 #include "support/app_fixture.h"
 #include "support/test_hub.h"
+#include "support/widget_text.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -10,14 +11,6 @@
 #include <QTest>
 
 namespace {
-
-QStringList entries(const QComboBox* cb)
-{
-    QStringList out;
-    for (int i = 0; i < cb->count(); ++i)
-        out << cb->itemText(i);
-    return out;
-}
 
 const QStringList kIniciados{"Pendentes", "Pagamento aprovado",     "Em criação",
                              "Criado",    "Aguardando confirmação", "Em preparação"};
@@ -76,7 +69,7 @@ TEST(StageEntries, EntriesPerStage)
 TEST_F(StageFiltersTest, StageClicksReplaceTheEntriesAndRebuildOnlyWhenTheTextChanges)
 {
     auto* f = frmPRINCIPAL;
-    EXPECT_EQ(entries(f->cb_Filtro), stages::entries(0, true));
+    EXPECT_EQ(comboEntries(f->cb_Filtro), stages::entries(0, true));
 
     const struct {
         int stage;
@@ -92,7 +85,7 @@ TEST_F(StageFiltersTest, StageClicksReplaceTheEntriesAndRebuildOnlyWhenTheTextCh
         f->cl_Pedidos->setItemCount(4);
         clickStage(s.stage);
         EXPECT_EQ(f->rg_FILTRO->itemIndex(), s.stage);
-        EXPECT_EQ(entries(f->cb_Filtro), s.entries) << s.stage;
+        EXPECT_EQ(comboEntries(f->cb_Filtro), s.entries) << s.stage;
         EXPECT_EQ(f->cb_Filtro->currentText(), s.selected);
         EXPECT_EQ(rebuilds(), s.rebuilds) << s.stage;
     }
@@ -106,7 +99,7 @@ TEST_F(StageFiltersTest, StageClicksReplaceTheEntriesAndRebuildOnlyWhenTheTextCh
 
     // Back from the tray, "Todos" is offered again.
     f->ApplicationMinimize();
-    EXPECT_EQ(entries(f->cb_Filtro), stages::entries(0, true));
+    EXPECT_EQ(comboEntries(f->cb_Filtro), stages::entries(0, true));
     EXPECT_EQ(f->rg_FILTRO->itemIndex(), 0);
 }
 

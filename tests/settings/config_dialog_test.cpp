@@ -9,14 +9,6 @@
 
 namespace {
 
-QString fileValue(const TempExe& exe, const char* key)
-{
-    for (const QByteArray& line : exe.read("velcarion-zoru.ini").split('\n'))
-        if (line.startsWith(QByteArray(key) + '='))
-            return QString::fromLatin1(line.mid(qsizetype(qstrlen(key)) + 1)).trimmed();
-    return QStringLiteral("(missing)");
-}
-
 // The next widget the Tab key reaches: an editable box's own line edit is part of the box.
 QWidget* nextTabStop(QWidget* w)
 {
@@ -82,7 +74,7 @@ TEST_F(ConfigDialog, AutoPrintIsShownAndSavedLikeTheOtherFlags)
         d->show();
         d->cbImprimirAutomaticamente->setEditText(QString::fromUtf8(c.typed));
         d->close();
-        EXPECT_EQ(fileValue(*exe, "autoimprimir"), QLatin1String(c.saved));
+        EXPECT_EQ(exe->settingsValue("autoimprimir"), QLatin1String(c.saved));
         EXPECT_EQ(ConfigAutoImprimir, QLatin1String(c.saved));
         EXPECT_EQ(d->cbImprimirAutomaticamente->currentText(), QString::fromUtf8(c.shown));
         ConfigAutoImprimir = QString::fromLatin1(c.saved);

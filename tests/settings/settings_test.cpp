@@ -19,13 +19,6 @@ struct Loaded {
     QString orderList, timerApi, homolog, keyApi, details, url;
 };
 
-QString fileValue(const TempExe& exe, const char* key)
-{
-    IniFile ini(exe.iniPath());
-    ini.load();
-    return ini.read("zoruconfig", key, "<ausente>");
-}
-
 void clearValues()
 {
     ConfigOrderList.clear();
@@ -101,7 +94,7 @@ TEST(SettingsStartup, RepairsEachKeyAndWritesTheRepairBack)
                                 : key == "autoimprimir" ? ConfigAutoImprimir
                                                         : ConfigUrl;
         EXPECT_EQ(inForce, c.value) << c.line;
-        EXPECT_EQ(fileValue(exe, c.key), c.written) << c.line;
+        EXPECT_EQ(exe.settingsValue(c.key), c.written) << c.line;
     }
 }
 
@@ -282,14 +275,14 @@ TEST(SettingsDialogSave, RepairsWritesAllSixAndDerivesTheHubState)
         EXPECT_EQ(v.intervalo, c.out.intervalo);
         EXPECT_EQ(v.homologIndex, c.out.homologIndex);
         EXPECT_EQ(v.detailsIndex, c.out.detailsIndex);
-        EXPECT_EQ(fileValue(exe, "orderlist"), c.out.fila);
-        EXPECT_EQ(fileValue(exe, "timerapi"), c.out.intervalo);
-        EXPECT_EQ(fileValue(exe, "homolog"), QString::number(c.out.homologIndex));
-        EXPECT_EQ(fileValue(exe, "keyapi"), c.out.chave);
-        EXPECT_EQ(fileValue(exe, "details"), QString::number(c.out.detailsIndex));
-        EXPECT_EQ(fileValue(exe, "url"), c.out.url);
+        EXPECT_EQ(exe.settingsValue("orderlist"), c.out.fila);
+        EXPECT_EQ(exe.settingsValue("timerapi"), c.out.intervalo);
+        EXPECT_EQ(exe.settingsValue("homolog"), QString::number(c.out.homologIndex));
+        EXPECT_EQ(exe.settingsValue("keyapi"), c.out.chave);
+        EXPECT_EQ(exe.settingsValue("details"), QString::number(c.out.detailsIndex));
+        EXPECT_EQ(exe.settingsValue("url"), c.out.url);
         EXPECT_EQ(v.autoPrintIndex, c.out.autoPrintIndex);
-        EXPECT_EQ(fileValue(exe, "autoimprimir"), QString::number(c.out.autoPrintIndex));
+        EXPECT_EQ(exe.settingsValue("autoimprimir"), QString::number(c.out.autoPrintIndex));
         EXPECT_EQ(ConfigAutoImprimir, QString::number(c.out.autoPrintIndex));
         EXPECT_EQ(ModoProducao, c.modo);
         EXPECT_EQ(LimiteFeed, c.out.fila);
@@ -309,6 +302,6 @@ TEST(SettingsDialogSave, NotAWholeNumberAbandonsTheCloseAfterCreatingTheFile)
     EXPECT_EQ(ConfigOrderList, ""); // the values already hold the controls' texts
     EXPECT_EQ(ConfigKeyApi, "minha");
     // The file was created with the dialog's defaults before the failure.
-    EXPECT_EQ(fileValue(exe, "keyapi"), settings::kChaveHomologacaoPadrao);
-    EXPECT_EQ(fileValue(exe, "url"), settings::kUrlHomologacao);
+    EXPECT_EQ(exe.settingsValue("keyapi"), settings::kChaveHomologacaoPadrao);
+    EXPECT_EQ(exe.settingsValue("url"), settings::kUrlHomologacao);
 }

@@ -94,4 +94,13 @@ QString uniqueMarker(int length)
     return s;
 }
 
+int countOrderRows(FbConnection& c, const QString& orderId)
+{
+    FbStatement s(c);
+    s.prepare(QStringLiteral("SELECT COUNT(*) AS N FROM PEDIDOSWEB WHERE ORDER_ID = :ID"));
+    s.setText(QStringLiteral("ID"), orderId);
+    s.execute();
+    return int(s.asInt(QStringLiteral("N")));
+}
+
 } // namespace fbtest

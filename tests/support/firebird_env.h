@@ -32,6 +32,9 @@ void createFreshDatabase(const QString& path, const QString& server = host(),
 // A marker unique to this run, for rows that tests running in parallel must not see.
 QString uniqueMarker(int length = 10);
 
+// How many PEDIDOSWEB rows carry the order id.
+int countOrderRows(FbConnection& c, const QString& orderId);
+
 } // namespace fbtest
 
 #define ZORU_REQUIRE_FIREBIRD()                                                                              \

@@ -1,5 +1,7 @@
 #include "support/temp_exe.h"
 
+#include "common/ini.h"
+
 #include "common/paths.h"
 
 #include <QFile>
@@ -25,4 +27,11 @@ QByteArray TempExe::read(const QString& name) const
 {
     QFile f(file(name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString TempExe::settingsValue(const char* key) const
+{
+    IniFile ini(iniPath());
+    ini.load();
+    return ini.read(QStringLiteral("zoruconfig"), QString::fromLatin1(key), QStringLiteral("<ausente>"));
 }

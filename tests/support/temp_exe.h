@@ -15,6 +15,9 @@ public:
     QString iniPath() const { return file(QStringLiteral("velcarion-zoru.ini")); }
     void write(const QString& name, const QByteArray& content) const;
     QByteArray read(const QString& name) const;
+    // A key of the settings file's [zoruconfig] section as the program reads it; "<ausente>" when
+    // it is not there.
+    QString settingsValue(const char* key) const;
 
 private:
     QTemporaryDir m_dir;
