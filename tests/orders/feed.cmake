@@ -1,1 +1,1 @@
-zoru_test(feed_test feed_test.cpp)
+zoru_core_test(feed_test feed_test.cpp)
