@@ -254,7 +254,6 @@ TEST_F(DetailsWindowTest, ALoadAskedForDuringAnotherOperationRunsOnceAfterIt)
 {
     fillList({"7101", "7102"});
     frmPRINCIPAL->cl_Pedidos->setItemIndex(1);
-    {
     bool settled = false;
     {
         BusyGuard refreshInFlight;
