@@ -3,8 +3,7 @@
 #include "common/busy.h"
 #include "common/errors.h"
 #include "hub/hub_http.h"
-
-#include <QUrl>
+#include "hub/hub_rules.h"
 
 std::unique_ptr<TZoru> HubClient;
 
@@ -14,22 +13,6 @@ struct Operacao {
     hubhttp::Turn vez;
     BusyGuard ocupado;
 };
-
-const QString& baseUrl(bool Return)
-{
-    return Return ? UrlProducao : UrlHomologacao;
-}
-const QString& chave(bool Return)
-{
-    return Return ? ChaveProducao : ChaveHomologacao;
-}
-
-// A value spliced into the URL (the order id comes from the hub's feed): plain ids are unchanged,
-// anything else cannot leave its path segment or query value.
-QString urlPiece(const QString& value)
-{
-    return QString::fromLatin1(QUrl::toPercentEncoding(value));
-}
 
 } // namespace
 
@@ -47,19 +30,18 @@ namespace {
 // Raises for no answer and for the statuses that count as a failure.
 void raiseOnFailure(const hubhttp::Outcome& out, const QString& url, bool accept503)
 {
-    if (!out.answered()) {
-        if (out.notSent)
-            throw HubNotSentError(out.error);
-        throw HubError(out.error);
-    }
-    if (out.status >= 500 && !(accept503 && out.status == 503))
-        throw HubError(hubhttp::statusFailure(out.status, url));
+    const QString failure = hubrules::failureText(out, url, accept503);
+    if (failure.isEmpty())
+        return;
+    if (!out.answered() && out.notSent)
+        throw HubNotSentError(failure);
+    throw HubError(failure);
 }
 
 hubhttp::Outcome get(bool Return, const QString& url, TRetornos& ret, const QString* orderId = nullptr)
 {
     ret.url = url;
-    TokenAtual = chave(Return);
+    TokenAtual = hubrules::accessKey(Return);
     JsonRetorno.clear();
     if (orderId)
         refuseDotOrderId(*orderId, url);
@@ -70,7 +52,7 @@ void put(bool Return, const QString& url, const QString& body, const QString& su
          const QString* orderId = nullptr)
 {
     ret.url = url;
-    TokenAtual = chave(Return);
+    TokenAtual = hubrules::accessKey(Return);
     MensagemCommit.clear();
     JsonRetorno = body;
     if (orderId)
@@ -83,11 +65,6 @@ void put(bool Return, const QString& url, const QString& body, const QString& su
     MensagemCommit = out.status == 204 ? sucesso : QStringLiteral("ERRO: %1").arg(out.status);
 }
 
-QString pedidoUrl(bool Return, const QString& orderId, const char* suffix)
-{
-    return baseUrl(Return) + urlPiece(orderId) + QLatin1String(suffix);
-}
-
 } // namespace
 
 bool TZoru::emAndamento()
@@ -98,7 +75,7 @@ bool TZoru::emAndamento()
 void TZoru::getFeedPedidos(bool Return, TRetornos& ret)
 {
     Operacao op;
-    const QString url = baseUrl(Return) + QStringLiteral("feed?limit=") + urlPiece(LimiteFeed);
+    const QString url = hubrules::feedUrl(Return, LimiteFeed);
     const hubhttp::Outcome out = get(Return, url, ret);
     raiseOnFailure(out, url, true);
     ret.cod_retorno = out.status;
@@ -113,7 +90,7 @@ void TZoru::getFeedPedidos(bool Return, TRetornos& ret)
 void TZoru::getConsultaPedidoID(bool Return, TRetornos& ret)
 {
     Operacao op;
-    const QString url = pedidoUrl(Return, OrderIdAtual, "");
+    const QString url = hubrules::orderUrl(Return, OrderIdAtual);
     const hubhttp::Outcome out = get(Return, url, ret, &OrderIdAtual);
     raiseOnFailure(out, url, false);
     ret.cod_retorno = out.status;
@@ -123,7 +100,7 @@ void TZoru::getConsultaPedidoID(bool Return, TRetornos& ret)
 void TZoru::putCommitFeed(bool Return, TRetornos& ret)
 {
     Operacao op;
-    put(Return, baseUrl(Return) + QStringLiteral("feed/commit"), zorubody::commit(ZoruIdAtual, OrderIdAtual),
+    put(Return, hubrules::feedCommitUrl(Return), zorubody::commit(ZoruIdAtual, OrderIdAtual),
         QStringLiteral("PEDIDO Nº: ") + OrderIdAtual + QStringLiteral(" REMOVIDO DA LISTA COM SUCESSO!!!"),
         ret);
 }
@@ -131,7 +108,7 @@ void TZoru::putCommitFeed(bool Return, TRetornos& ret)
 void TZoru::putCommitRastreio(bool Return, TRetornos& ret)
 {
     Operacao op;
-    put(Return, pedidoUrl(Return, OrderIdAtual, "/tracking"),
+    put(Return, hubrules::orderUrl(Return, OrderIdAtual, "/tracking"),
         zorubody::rastreio(RastreioCodigo, RastreioUrl, RastreioTransportadora, RastreioDataEnvio),
         QStringLiteral("RASTREIO PEDIDO Nº: ") + OrderIdAtual + QStringLiteral(" INSERIDO COM SUCESSO!"), ret,
         &OrderIdAtual);
@@ -140,7 +117,7 @@ void TZoru::putCommitRastreio(bool Return, TRetornos& ret)
 void TZoru::putCommitEntrega(bool Return, TRetornos& ret)
 {
     Operacao op;
-    put(Return, pedidoUrl(Return, OrderIdAtual, "/delivery"), zorubody::entrega(),
+    put(Return, hubrules::orderUrl(Return, OrderIdAtual, "/delivery"), zorubody::entrega(),
         QStringLiteral("ENTREGA DO PEDIDO Nº: ") + OrderIdAtual + QStringLiteral(" INSERIDA COM SUCESSO!"),
         ret, &OrderIdAtual);
 }
@@ -148,7 +125,7 @@ void TZoru::putCommitEntrega(bool Return, TRetornos& ret)
 void TZoru::putCommitFatura(bool Return, TRetornos& ret)
 {
     Operacao op;
-    put(Return, pedidoUrl(Return, OrderIdAtual, "/invoice"),
+    put(Return, hubrules::orderUrl(Return, OrderIdAtual, "/invoice"),
         zorubody::fatura(FaturaNumero, FaturaSerie, FaturaChave, FaturaPdf, FaturaXml),
         QStringLiteral("FATURA PEDIDO Nº: ") + OrderIdAtual + QStringLiteral(" INSERIDA COM SUCESSO!"), ret,
         &OrderIdAtual);

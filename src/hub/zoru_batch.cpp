@@ -3,8 +3,7 @@
 #include "common/wait.h"
 #include "hub/ZoruUNT.h"
 #include "hub/hub_http.h"
-
-#include <QUrl>
+#include "hub/hub_rules.h"
 
 // Several order reads at once over the manager's kept-alive connections: the list rebuild with
 // the details setting on would otherwise wait for one order after another.
@@ -13,8 +12,7 @@ std::vector<LeituraPedido> TZoru::lerPedidos(bool Return, const QStringList& ord
 {
     // The batch is one operation: single operations stay out while it runs.
     hubhttp::Turn turn;
-    const QString base = Return ? UrlProducao : UrlHomologacao;
-    const QString token = Return ? ChaveProducao : ChaveHomologacao;
+    const QString token = hubrules::accessKey(Return);
     hubhttp::checkToken(token);
 
     std::vector<LeituraPedido> result(size_t(orderIds.size()));
@@ -22,7 +20,7 @@ std::vector<LeituraPedido> TZoru::lerPedidos(bool Return, const QStringList& ord
         LeituraPedido& r = result[size_t(i)];
         r.orderId = orderIds[i];
         r.producao = Return;
-        r.url = base + QString::fromLatin1(QUrl::toPercentEncoding(orderIds[i]));
+        r.url = hubrules::orderUrl(Return, orderIds[i]);
     }
     if (result.empty())
         return result;
@@ -34,11 +32,8 @@ std::vector<LeituraPedido> TZoru::lerPedidos(bool Return, const QStringList& ord
     // Each finished read starts the next one, so at most `paralelos` are in flight.
     auto record = [&](size_t i, const hubhttp::Outcome& out) {
         LeituraPedido& r = result[i];
-        if (!out.answered())
-            r.erro = out.error;
-        else if (out.status >= 500)
-            r.erro = hubhttp::statusFailure(out.status, r.url);
-        else {
+        r.erro = hubrules::failureText(out, r.url);
+        if (!r.falhou()) {
             r.status = out.status;
             r.json = out.json;
         }
@@ -72,7 +67,7 @@ void TZoru::aplicarLeitura(const LeituraPedido& leitura, TRetornos& ret)
     hubhttp::Turn turn;
     OrderIdAtual = leitura.orderId;
     ret.url = leitura.url;
-    TokenAtual = leitura.producao ? ChaveProducao : ChaveHomologacao;
+    TokenAtual = hubrules::accessKey(leitura.producao);
     JsonRetorno.clear();
     if (leitura.falhou())
         throw HubError(leitura.erro);

@@ -7,6 +7,7 @@
 #include "hub/RootUnit.h"
 #include "hub/ZoruUNT.h"
 #include "hub/json_text.h"
+#include "orders/status_vocabulary.h"
 
 #include <QHash>
 #include <QSet>
@@ -50,34 +51,20 @@ std::vector<bool> retainedEntries(const std::vector<FeedEntry>& entries)
 
 StatusFilter statusFilter(const QString& comboText)
 {
-    static const struct {
-        const char* combo;
-        const char* filter;
-    } kFilters[] = {
-        {"Em criação", "STATUS = 'CREATING' "},
-        {"Criado", "STATUS = 'CREATED' "},
-        {"Pagamento pendente", "STATUS = 'PAYMENT_PENDING' "},
-        {"Pagamento aprovado", "STATUS = 'PAYMENT_APPROVED' "},
-        {"Aguardando confirmação", "STATUS = 'WAITING_CONFIRMATION' "},
-        {"Confirmado", "STATUS = 'CONFIRMED' "},
-        {"Faturado", "STATUS = 'INVOICED' "},
-        {"Em preparação", "STATUS = 'IN_PREPARATION' "},
-        {"Aguardando retirada", "STATUS = 'REAY_TO_PICKUP' "},
-        {"Saiu para entrega", "STATUS = 'SHIPMENT' "},
-        {"Entregue", "STATUS = 'DELIVERED' "},
-        {"Cancelamento solicitado", "STATUS = 'CANCELLATION_REQUEST' "},
-        {"Rejeição solicitada", "STATUS = 'REJECT_REQUEST' "},
-        {"Cancelado", "STATUS = 'CANCELED' "},
-        {"Devolvido", "STATUS = 'RETURNED' "},
-        {"Todos", ""},
-        {"Pendentes", "STATUS = 'PAYMENT_APPROVED' OR STATUS = 'CREATED' OR STATUS = 'CONFIRMED' "},
-    };
     StatusFilter f;
-    for (const auto& entry : kFilters)
-        if (comboText == QString::fromUtf8(entry.combo))
-            f.text = QString::fromUtf8(entry.filter);
-    // An unknown text leaves the filter empty with filtering on: every row shows.
-    f.filtered = comboText != QLatin1String("Todos");
+    if (comboText == QLatin1String(kPendingEntry)) {
+        QStringList parts;
+        for (const QString& code : pendingCodes())
+            parts << statusFilterText(code);
+        f.text = parts.join(QStringLiteral("OR "));
+    } else {
+        for (const StatusRow& s : statusTable())
+            if (comboText == QString::fromUtf8(s.text))
+                f.text = statusFilterText(QLatin1String(s.code));
+    }
+    // "Todos" and an unknown text leave the filter empty; only "Todos" turns filtering off, and an
+    // empty filter with filtering on lets every row through.
+    f.filtered = comboText != QLatin1String(kAllEntry);
     return f;
 }
 

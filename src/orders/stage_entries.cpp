@@ -1,5 +1,9 @@
 #include "orders/stage_entries.h"
 
+#include "orders/status_vocabulary.h"
+
+#include <map>
+
 namespace stages {
 
 QStringList names()
@@ -9,31 +13,21 @@ QStringList names()
 
 QStringList entries(int stage, bool withTodos)
 {
-    switch (stage) {
-    case 0: {
-        QStringList list{QStringLiteral("Pendentes"),
-                         QStringLiteral("Pagamento aprovado"),
-                         QStringLiteral("Em criação"),
-                         QStringLiteral("Criado"),
-                         QStringLiteral("Aguardando confirmação"),
-                         QStringLiteral("Em preparação")};
-        if (withTodos)
-            list.insert(1, QStringLiteral("Todos"));
-        return list;
-    }
-    case 1:
-        return {QStringLiteral("Faturado"),
-                QStringLiteral("Pagamento pendente"),
-                QStringLiteral("Saiu para entrega"),
-                QStringLiteral("Confirmado"),
-                QStringLiteral("Aguardando retirada"),
-                QStringLiteral("Cancelamento solicitado"),
-                QStringLiteral("Rejeição solicitada")};
-    case 2:
-        return {QStringLiteral("Entregue"), QStringLiteral("Cancelado"), QStringLiteral("Devolvido")};
-    default:
+    if (stage < 0 || stage >= names().size())
         return {};
+    std::map<int, QString> byPosition;
+    for (const StatusRow& s : statusTable())
+        if (int(s.stage) == stage)
+            byPosition.emplace(s.stagePosition, QString::fromUtf8(s.text));
+    QStringList list;
+    if (stage == int(Stage::Started)) {
+        list << QString::fromUtf8(kPendingEntry);
+        if (withTodos)
+            list << QString::fromUtf8(kAllEntry);
     }
+    for (const auto& [position, text] : byPosition)
+        list << text;
+    return list;
 }
 
 } // namespace stages

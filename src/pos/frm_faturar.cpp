@@ -6,10 +6,10 @@
 #include "common/errors.h"
 #include "data/unt_DM.h"
 #include "hub/ZoruUNT.h"
+#include "orders/status_vocabulary.h"
 #include "pos/handoff.h"
 #include "pos/journal.h"
 #include "settings/settings.h"
-#include "ui/status_vocabulary.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

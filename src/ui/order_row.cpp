@@ -1,7 +1,7 @@
 #include "ui/order_row.h"
 
 #include "data/memtable.h"
-#include "ui/status_vocabulary.h"
+#include "orders/status_vocabulary.h"
 
 QString rowDateText(const QString& data)
 {

@@ -5,9 +5,9 @@
 // shows, the screen's pixels, the recorded sound, the printed PDF, the database rows and the
 // simulator's request log.
 #include "desktop.h"
+#include "orders/status_vocabulary.h"
 #include "road_parts.h"
 #include "support/firebird_env.h"
-#include "ui/status_vocabulary.h"
 
 #include "app/controls.h"
 

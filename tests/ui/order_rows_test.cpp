@@ -3,10 +3,10 @@
 #include "data/memtable.h"
 #include "data/unt_DM.h"
 #include "orders/feed.h"
+#include "orders/status_vocabulary.h"
 #include "settings/settings.h"
 #include "support/app_fixture.h"
 #include "ui/order_row_template.h"
-#include "ui/status_vocabulary.h"
 
 #include <QApplication>
 #include <QImage>

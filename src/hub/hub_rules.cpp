@@ -1,0 +1,52 @@
+#include "hub/hub_rules.h"
+
+#include "hub/hub_state.h"
+
+#include <QUrl>
+
+namespace hubrules {
+
+namespace {
+
+QString urlPiece(const QString& value)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
+
+} // namespace
+
+QString baseUrl(bool producao)
+{
+    return producao ? UrlProducao : UrlHomologacao;
+}
+
+QString accessKey(bool producao)
+{
+    return producao ? ChaveProducao : ChaveHomologacao;
+}
+
+QString feedUrl(bool producao, const QString& limit)
+{
+    return baseUrl(producao) + QStringLiteral("feed?limit=") + urlPiece(limit);
+}
+
+QString feedCommitUrl(bool producao)
+{
+    return baseUrl(producao) + QStringLiteral("feed/commit");
+}
+
+QString orderUrl(bool producao, const QString& orderId, const char* suffix)
+{
+    return baseUrl(producao) + urlPiece(orderId) + QLatin1String(suffix);
+}
+
+QString failureText(const hubhttp::Outcome& out, const QString& url, bool accept503)
+{
+    if (!out.answered())
+        return out.error;
+    if (out.status >= 500 && !(accept503 && out.status == 503))
+        return hubhttp::statusFailure(out.status, url);
+    return QString();
+}
+
+} // namespace hubrules
