@@ -1,1 +1,1 @@
-zoru_test(status_vocabulary_test status_vocabulary_test.cpp)
+zoru_core_test(status_vocabulary_test status_vocabulary_test.cpp)
