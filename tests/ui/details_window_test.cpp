@@ -69,7 +69,7 @@ protected:
     // Paints the item list once its rows are laid out.
     void paintItems()
     {
-        QCoreApplication::sendPostedEvents();
+        frmPRINCIPAL->cl_Itens->doItemsLayout();
         frmPRINCIPAL->cl_Itens->grab();
     }
 
