@@ -11,12 +11,12 @@
 #include "data/unt_DM.h"
 #include "pos/history.h"
 #include "pos/history_window.h"
+#include "support/firebird_env.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -42,38 +42,12 @@ Figures figures(std::vector<double> ms)
     return {ms[ms.size() / 2], ms[ms.size() * 9 / 10]};
 }
 
-void configure(FbConnection& c, const QString& host, const QString& path, const QString& pass)
-{
-    c.params() = QStringList{QStringLiteral("Server=") + host, QStringLiteral("DataBase=") + path,
-                             QStringLiteral("User_Name=SYSDBA"), QStringLiteral("Password=") + pass,
-                             QStringLiteral("CharSet=ISO8859_1")};
-}
-
-// The suite's tables from db/schema.sql, in a folder the server may write.
-void createDatabase(const QString& host, const QString& path, const QString& pass)
-{
-    FbConnection::createDatabase(host, path, QStringLiteral("SYSDBA"), pass);
-    FbConnection c;
-    configure(c, host, path, pass);
-    c.open();
-    QFile f(QStringLiteral(ZORU_SOURCE_DIR "/db/schema.sql"));
-    f.open(QIODevice::ReadOnly);
-    QString schema = QString::fromUtf8(f.readAll());
-    schema.remove(
-        QRegularExpression(QStringLiteral("/\\*.*?\\*/"), QRegularExpression::DotMatchesEverythingOption));
-    for (const QString& part : schema.split(QLatin1Char(';'))) {
-        const QString sql = part.trimmed();
-        if (!sql.isEmpty() && sql.compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) != 0)
-            FbStatement(c).execute(sql);
-    }
-}
-
 // `perDay` hand-offs on kDay and on each of `otherDays` days before it, with an order document
 // of about 2 KB each, as the hand-off writes them.
 void fill(const QString& host, const QString& path, const QString& pass, int perDay, int otherDays)
 {
     FbConnection c;
-    configure(c, host, path, pass);
+    fbtest::configure(c, path, host, pass);
     c.open();
     c.startTransaction();
     FbStatement s(c);
@@ -131,7 +105,7 @@ int main(int argc, char** argv)
     QElapsedTimer setup;
     setup.start();
     try {
-        createDatabase(host, path, pass);
+        fbtest::createFreshDatabase(path, host, pass);
         fill(host, path, pass, perDay, otherDays);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "history_bench: %s\n", e.what());
@@ -176,7 +150,7 @@ int main(int argc, char** argv)
             login.push_back(t.nsecsElapsed() / 1e6);
     }
     FbConnection kept;
-    configure(kept, host, path, pass);
+    fbtest::configure(kept, path, host, pass);
     kept.open();
     for (int i = 0; i < runs + 3; ++i) {
         QElapsedTimer t;

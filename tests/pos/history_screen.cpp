@@ -46,20 +46,16 @@ TEST_F(HistoryScreen, HistoryWindowWithAMorningOfHandOffs)
         FbConnection c;
         fbtest::configure(c, path);
         c.open();
-        FbStatement s(c);
-        s.prepare(QStringLiteral("INSERT INTO PEDIDOSWEB (CODIGO, ID, ORDER_ID, CLIENTE, NOME, VALORTOTAL, "
-                                 "CIRADO_EM, CANCELADO, WEBAPP) VALUES (GEN_ID(GEN_PEDIDOSWEB_ID, 1), :ID, "
-                                 ":ORDERID, :CLIENTE, :CLIENTE, :TOTAL, :CIRADO, :CANCELADO, 1)"));
-        for (const auto& r : rows) {
-            s.setText(QStringLiteral("ID"), QStringLiteral("ZR-10%1").arg(QLatin1String(r.orderId)));
-            s.setText(QStringLiteral("ORDERID"), QLatin1String(r.orderId));
-            s.setText(QStringLiteral("CLIENTE"), QString::fromUtf8(r.cliente));
-            s.setCurrency(QStringLiteral("TOTAL"), r.total);
-            s.setText(QStringLiteral("CIRADO"),
-                      today.toString(QStringLiteral("MM-dd-yyyy  ")) + QLatin1String(r.at));
-            s.setText(QStringLiteral("CANCELADO"), QLatin1String(r.cancelado));
-            s.execute();
-        }
+        std::vector<fbtest::HandOffRow> handOffs;
+        for (const auto& r : rows)
+            handOffs.push_back({today.toString(QStringLiteral("MM-dd-yyyy  ")) + QLatin1String(r.at),
+                                QLatin1String(r.orderId),
+                                QString::fromUtf8(r.cliente),
+                                {},
+                                r.total,
+                                r.cancelado,
+                                QStringLiteral("ZR-10") + QLatin1String(r.orderId)});
+        fbtest::insertHandOffs(c, handOffs);
     }
     pos::PedidoPdv p;
     p.orderId = QStringLiteral("5549");

@@ -5,6 +5,7 @@
 #include "data/fb_connection.h"
 #include "data/fb_statement.h"
 #include "data/fb_status.h"
+#include "history_rows.h"
 #include "pos/history.h"
 #include "pos/journal.h"
 #include "support/firebird_env.h"
@@ -23,23 +24,6 @@ const QLocale kBrasil(QLocale::Portuguese, QLocale::Brazil);
 const QString kHostileId = QStringLiteral("1' OR 1=1"); // ORDER_ID holds 10 characters
 const QString kHostileName = QStringLiteral("x'); DELETE FROM PEDIDOSWEB; --");
 
-struct Row {
-    const char* ciradoEm; // as the hand-off writes it: month first
-    QString orderId;
-    QString cliente; // empty: NULL
-    QString nome;
-    double total;
-    const char* cancelado; // nullptr: NULL
-};
-
-QStringList orderIds(const std::vector<pos::HistoryRow>& rows)
-{
-    QStringList out;
-    for (const pos::HistoryRow& r : rows)
-        out << r.orderId;
-    return out;
-}
-
 } // namespace
 
 class HistoryDb : public ::testing::Test {
@@ -55,41 +39,17 @@ protected:
         FbConnection c;
         fbtest::configure(c, path);
         c.open();
-        FbStatement s(c);
-        s.prepare(QStringLiteral("INSERT INTO PEDIDOSWEB (CODIGO, ID, ORDER_ID, CLIENTE, NOME, VALORTOTAL, "
-                                 "CIRADO_EM, CANCELADO, WEBAPP) VALUES (GEN_ID(GEN_PEDIDOSWEB_ID, 1), :ID, "
-                                 ":ORDERID, :CLIENTE, :NOME, :TOTAL, :CIRADO, :CANCELADO, 1)"));
         // In the order of writing, so CODIGO grows down the list.
-        const Row rows[] = {
-            {"03-04-2024  23:59:59", QStringLiteral("7006"), QStringLiteral("Véspera"), {}, 10, "N"},
-            {"03-05-2024  09:15:00", QStringLiteral("7001"), QStringLiteral("Ana Souza"), {}, 1234.5, "N"},
-            {"03-05-2024  10:00:00", kHostileId, kHostileName, {}, 1, "N"},
-            {"03-05-2024  14:07:09", QStringLiteral("7002"), QStringLiteral("João Lima"), {}, 89.9, "Y"},
-            {"03-05-2024  14:07:09", QStringLiteral("7003"), QStringLiteral("Bia Reis"), {}, 0, "N"},
-            {"03-05-2024  23:59:59",
-             QStringLiteral("7004"),
-             {},
-             QStringLiteral("Só no NOME"),
-             12345.67,
-             nullptr},
-            {"03-06-2024  00:00:00", QStringLiteral("7005"), QStringLiteral("Dia seguinte"), {}, 5, "N"},
+        const std::vector<fbtest::HandOffRow> rows = {
+            {"03-04-2024  23:59:59", "7006", "Véspera", {}, 10, "N", "ZR-7006"},
+            {"03-05-2024  09:15:00", "7001", "Ana Souza", {}, 1234.5, "N", "ZR-7001"},
+            {"03-05-2024  10:00:00", kHostileId, kHostileName, {}, 1, "N", "ZR-" + kHostileId.left(4)},
+            {"03-05-2024  14:07:09", "7002", "João Lima", {}, 89.9, "Y", "ZR-7002"},
+            {"03-05-2024  14:07:09", "7003", "Bia Reis", {}, 0, "N", "ZR-7003"},
+            {"03-05-2024  23:59:59", "7004", {}, "Só no NOME", 12345.67, nullptr, "ZR-7004"},
+            {"03-06-2024  00:00:00", "7005", "Dia seguinte", {}, 5, "N", "ZR-7005"},
         };
-        for (const Row& r : rows) {
-            s.setText(QStringLiteral("ID"), QStringLiteral("ZR-") + r.orderId.left(4));
-            s.setText(QStringLiteral("ORDERID"), r.orderId);
-            if (r.cliente.isEmpty())
-                s.setNull(QStringLiteral("CLIENTE"));
-            else
-                s.setText(QStringLiteral("CLIENTE"), r.cliente);
-            s.setText(QStringLiteral("NOME"), r.nome.isEmpty() ? r.cliente : r.nome);
-            s.setCurrency(QStringLiteral("TOTAL"), r.total);
-            s.setText(QStringLiteral("CIRADO"), QLatin1String(r.ciradoEm));
-            if (r.cancelado)
-                s.setText(QStringLiteral("CANCELADO"), QLatin1String(r.cancelado));
-            else
-                s.setNull(QStringLiteral("CANCELADO"));
-            s.execute();
-        }
+        fbtest::insertHandOffs(c, rows);
     }
 
     static void TearDownTestSuite()

@@ -6,6 +6,7 @@
 #include "data/fb_connection.h"
 #include "data/fb_statement.h"
 #include "data/unt_DM.h"
+#include "history_rows.h"
 #include "pos/history_window.h"
 #include "pos/journal.h"
 #include "support/app_fixture.h"
@@ -24,14 +25,6 @@
 namespace {
 
 using State = pos::HistoryRow::State;
-
-QStringList orderIds(const std::vector<pos::HistoryRow>& rows)
-{
-    QStringList out;
-    for (const pos::HistoryRow& r : rows)
-        out << r.orderId;
-    return out;
-}
 
 } // namespace
 
@@ -61,17 +54,13 @@ protected:
         FbConnection c;
         fbtest::configure(c, path);
         c.open();
-        FbStatement s(c);
-        s.prepare(QStringLiteral("INSERT INTO PEDIDOSWEB (CODIGO, ID, ORDER_ID, CLIENTE, NOME, VALORTOTAL, "
-                                 "CIRADO_EM, CANCELADO, WEBAPP) VALUES (GEN_ID(GEN_PEDIDOSWEB_ID, 1), :ID, "
-                                 ":ORDERID, :CLIENTE, :CLIENTE, :TOTAL, :CIRADO, :CANCELADO, 1)"));
-        s.setText(QStringLiteral("ID"), QStringLiteral("ZR-") + orderId);
-        s.setText(QStringLiteral("ORDERID"), orderId);
-        s.setText(QStringLiteral("CLIENTE"), cliente);
-        s.setCurrency(QStringLiteral("TOTAL"), total);
-        s.setText(QStringLiteral("CIRADO"), when.toString(QStringLiteral("MM-dd-yyyy  HH:mm:ss")));
-        s.setText(QStringLiteral("CANCELADO"), cancelado);
-        s.execute();
+        fbtest::insertHandOffs(c, {{when.toString(QStringLiteral("MM-dd-yyyy  HH:mm:ss")),
+                                    orderId,
+                                    cliente,
+                                    {},
+                                    total,
+                                    cancelado == QLatin1String("Y") ? "Y" : "N",
+                                    QStringLiteral("ZR-") + orderId}});
     }
 
     // An order waiting in this workstation's journal since a moment ago.

@@ -94,6 +94,31 @@ QString uniqueMarker(int length)
     return s;
 }
 
+void insertHandOffs(FbConnection& c, const std::vector<HandOffRow>& rows)
+{
+    FbStatement s(c);
+    s.prepare(QStringLiteral("INSERT INTO PEDIDOSWEB (CODIGO, ID, ORDER_ID, CLIENTE, NOME, VALORTOTAL, "
+                             "CIRADO_EM, CANCELADO, WEBAPP) VALUES (GEN_ID(GEN_PEDIDOSWEB_ID, 1), :ID, "
+                             ":ORDERID, :CLIENTE, :NOME, :TOTAL, :CIRADO, :CANCELADO, 1)"));
+    // In the order given, so CODIGO grows with it.
+    for (const HandOffRow& r : rows) {
+        s.setText(QStringLiteral("ID"), r.hubCode);
+        s.setText(QStringLiteral("ORDERID"), r.orderId);
+        if (r.cliente.isEmpty())
+            s.setNull(QStringLiteral("CLIENTE"));
+        else
+            s.setText(QStringLiteral("CLIENTE"), r.cliente);
+        s.setText(QStringLiteral("NOME"), r.nome.isEmpty() ? r.cliente : r.nome);
+        s.setCurrency(QStringLiteral("TOTAL"), r.total);
+        s.setText(QStringLiteral("CIRADO"), r.ciradoEm);
+        if (r.cancelado)
+            s.setText(QStringLiteral("CANCELADO"), QLatin1String(r.cancelado));
+        else
+            s.setNull(QStringLiteral("CANCELADO"));
+        s.execute();
+    }
+}
+
 int countOrderRows(FbConnection& c, const QString& orderId)
 {
     FbStatement s(c);

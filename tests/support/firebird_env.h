@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <gtest/gtest.h>
+#include <vector>
 
 class FbConnection;
 
@@ -31,6 +32,19 @@ void createFreshDatabase(const QString& path, const QString& server = host(),
 
 // A marker unique to this run, for rows that tests running in parallel must not see.
 QString uniqueMarker(int length = 10);
+
+// An order row of PEDIDOSWEB as a hand-off leaves it, with what the history reads. An empty
+// `cliente` or a null `cancelado` is written as NULL; an empty `nome` takes `cliente`.
+struct HandOffRow {
+    QString ciradoEm; // the hand-off's moment, "MM-dd-yyyy  HH:mm:ss"
+    QString orderId;
+    QString cliente;
+    QString nome;
+    double total = 0;
+    const char* cancelado = "N";
+    QString hubCode; // ID
+};
+void insertHandOffs(FbConnection& c, const std::vector<HandOffRow>& rows);
 
 // How many PEDIDOSWEB rows carry the order id.
 int countOrderRows(FbConnection& c, const QString& orderId);
