@@ -3,8 +3,8 @@
 #include "app/application.h"
 #include "app/unt_ATENCAO.h"
 #include "app/unt_PRINCIPAL.h"
-#include "support/condition_wait.h"
 #include "common/errors.h"
+#include "support/condition_wait.h"
 
 #include <QApplication>
 #include <QTest>
