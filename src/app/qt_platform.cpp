@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "common/net.h"
+#include "common/text.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,9 +41,8 @@ bool QtPlatform::isConnected(const QString& address)
 
 void QtPlatform::messageBox(const QString& text)
 {
-    QString shown = text;
-    shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), shown, QMessageBox::Ok);
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), displayLines(text),
+                    QMessageBox::Ok);
 #ifdef ZORU_AUTOMATION
     // Test builds: a box shown before the automation socket exists is told on the error stream.
     if (qEnvironmentVariableIsSet("ZORU_AUTOMATION_SOCKET"))

@@ -81,9 +81,7 @@ TfrmATENCAO::TfrmATENCAO(QWidget* parent) : QDialog(parent)
 void TfrmATENCAO::setMessage(const QString& message)
 {
     m_message = message;
-    QString shown = message;
-    shown.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    lb_AtencaoMessagem->setText(shown);
+    lb_AtencaoMessagem->setText(displayLines(message));
     lb_AtencaoMessagem->adjustSize();
 }
 

@@ -170,7 +170,6 @@ public:
 private:
     // Prints, once each at this workstation, the pending orders not yet printed ("autoimprimir"):
     // asked for after a refresh, run once no operation waits.
-    void printNewOrdersWhenIdle();
     void printNewOrders();
     bool m_autoPrintFailing = false; // the operator has been told; quiet until a printout succeeds
 

@@ -66,6 +66,13 @@ QString latin1Safe(const QString& text)
     return out;
 }
 
+QString displayLines(QString message)
+{
+    message.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    message.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return message;
+}
+
 QString ExtraiNumero(const QString& Texto)
 {
     QString digits;

@@ -19,6 +19,10 @@ QString latin1Safe(const QString& text);
 // values a JSON text holds ASCII only, so every such character is inside a string.
 QString jsonLatin1(const QString& json);
 
+// A message's lines as a label or a message box breaks them: the program's messages separate
+// their lines with "\r" (or "\r\n"), the toolkit breaks at "\n".
+QString displayLines(QString message);
+
 // The ASCII digits of a text, in order.
 QString ExtraiNumero(const QString& Texto);
 

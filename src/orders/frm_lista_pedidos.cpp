@@ -101,7 +101,7 @@ void TfrmPRINCIPAL::ListaPedidos()
     setCaption(lb_Pendentes, QStringLiteral("Quantidade na Lista: %1").arg(list.recordCount()));
     noList.dismiss();
     showWaitingOnTray();
-    printNewOrdersWhenIdle();
+    printNewOrders();
     if (!Timer->isActive())
         Timer->start();
 }

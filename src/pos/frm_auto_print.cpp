@@ -15,7 +15,6 @@
 #include <QDate>
 #include <QDir>
 #include <QLabel>
-#include <QPointer>
 
 namespace {
 
@@ -33,22 +32,12 @@ QString printFailed(const QString& orderId, const QString& why)
 
 } // namespace
 
-void TfrmPRINCIPAL::printNewOrdersWhenIdle()
-{
-    if (!autoPrintOn())
-        return;
-    // The refresh that listed them is still under way: the printing starts once it has ended.
-    QPointer<TfrmPRINCIPAL> self(this);
-    BusyGuard::runOrDefer(QStringLiteral("auto-print"), [self] {
-        if (self)
-            self->printNewOrders();
-    });
-}
-
 void TfrmPRINCIPAL::printNewOrders()
 {
     if (!autoPrintOn() || !dm_Velcarion_Zoru || !HubClient)
         return;
+    // Asked for by the refresh that listed the orders, which is still under way: the printing
+    // starts once it has ended.
     if (deferWhileBusy(QStringLiteral("auto-print"), &TfrmPRINCIPAL::printNewOrders))
         return;
     // Messages wait for the end of the round: never shown inside its waits.

@@ -101,14 +101,6 @@ namespace {
 const char* const kOnlyWaiting = "OS ENVIOS DO DIA NÃO PUDERAM SER LIDOS; ABAIXO, SÓ OS PEDIDOS AGUARDANDO "
                                  "GRAVAÇÃO NESTA ESTAÇÃO.";
 
-// Message texts separate their lines with "\r"; a label breaks at "\n".
-QString labelText(QString text)
-{
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    return text;
-}
-
 } // namespace
 
 HistoryWindow::HistoryWindow(QWidget* parent) : QWidget(parent, Qt::Window)
@@ -278,7 +270,7 @@ void HistoryWindow::display(const QDate& day, std::vector<pos::HistoryRow> rows,
         m_message->clear();
         m_message->hide();
     } else {
-        m_message->setText(labelText(problem + QLatin1Char('\r') + QString::fromUtf8(kOnlyWaiting)));
+        m_message->setText(displayLines(problem + QLatin1Char('\r') + QString::fromUtf8(kOnlyWaiting)));
         m_message->show();
     }
 
