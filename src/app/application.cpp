@@ -75,6 +75,10 @@ void createWindows()
     frm_Alerta = new Tfrm_Alerta;
     frmConfiguracoes = new TfrmConfiguracoes;
     frmATENCAO = new TfrmATENCAO;
+    // The dialogs say what happened; the main window decides what to do about it.
+    QObject::connect(frm_Alerta, &Tfrm_Alerta::mainWindowWanted, frmPRINCIPAL, &TfrmPRINCIPAL::showFromPopup);
+    QObject::connect(frmConfiguracoes, &TfrmConfiguracoes::applied, frmPRINCIPAL,
+                     &TfrmPRINCIPAL::resumePolling);
 }
 
 void destroyWindows()

@@ -1,6 +1,7 @@
 #include "app/unt_ATENCAO.h"
 
 #include "app/controls.h"
+#include "app/dialog_wait.h"
 #include "app/pictures.h"
 #include "common/platform.h"
 #include "common/text.h"
@@ -144,8 +145,10 @@ void TfrmATENCAO::showNow(Queued& entry)
 void TfrmATENCAO::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    if (!e->spontaneous())
+    if (!e->spontaneous()) {
         FormShow();
+        dialogwait::shown(*this);
+    }
 }
 
 void TfrmATENCAO::FormShow()

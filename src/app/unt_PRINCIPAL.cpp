@@ -5,7 +5,6 @@
 #include "app/controls.h"
 #include "app/pictures.h"
 #include "app/unt_ATENCAO.h"
-#include "common/busy.h"
 #include "common/paths.h"
 #include "common/platform.h"
 #include "common/text.h"
@@ -162,7 +161,7 @@ void TfrmPRINCIPAL::showEvent(QShowEvent* e)
 
 void TfrmPRINCIPAL::FormShow()
 {
-    if (deferWhileBusy(QStringLiteral("show"), &TfrmPRINCIPAL::FormShow))
+    if (BusyGuard::deferIfBusy(this, QStringLiteral("show"), &TfrmPRINCIPAL::FormShow))
         return;
     m_formShowDue = false;
     if (!isVisible())
@@ -212,29 +211,12 @@ void TfrmPRINCIPAL::changeEvent(QEvent* e)
         QTimer::singleShot(0, this, &TfrmPRINCIPAL::ApplicationMinimize);
 }
 
-bool TfrmPRINCIPAL::deferWhileBusy(const QString& key, void (TfrmPRINCIPAL::*handler)())
-{
-    if (!BusyGuard::active())
-        return false;
-    QPointer<TfrmPRINCIPAL> self(this);
-    BusyGuard::runOrDefer(key, [self, handler] {
-        if (self)
-            (self.data()->*handler)();
-    });
-    return true;
-}
-
 void TfrmPRINCIPAL::ApplicationMinimize()
 {
-    if (BusyGuard::active()) {
-        QPointer<TfrmPRINCIPAL> self(this);
-        BusyGuard::runOrDefer(QStringLiteral("minimize"), [self] {
-            // Restored while it waited for the operation: the later request stands.
-            if (self && (self->windowState() & Qt::WindowMinimized))
-                self->ApplicationMinimize();
-        });
+    // Restored while it waited for an operation: the later request stands.
+    if (BusyGuard::deferIfBusy(this, QStringLiteral("minimize"), &TfrmPRINCIPAL::ApplicationMinimize,
+                               &QWidget::isMinimized))
         return;
-    }
     setWindowState(windowState() & ~Qt::WindowMinimized);
     if (frm_Alerta)
         setStayOnTop(frm_Alerta, true);
@@ -247,7 +229,7 @@ void TfrmPRINCIPAL::ApplicationMinimize()
 
 void TfrmPRINCIPAL::TrayIconClick()
 {
-    if (deferWhileBusy(QStringLiteral("tray"), &TfrmPRINCIPAL::TrayIconClick))
+    if (BusyGuard::deferIfBusy(this, QStringLiteral("tray"), &TfrmPRINCIPAL::TrayIconClick))
         return;
     if (isVisible())
         return;
@@ -277,6 +259,20 @@ void TfrmPRINCIPAL::ExibirClick()
             self->show();
         }
     });
+}
+
+void TfrmPRINCIPAL::showFromPopup()
+{
+    setStayOnTop(this, false);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TfrmPRINCIPAL::resumePolling()
+{
+    if (!Timer->isActive())
+        Timer->start();
 }
 
 void TfrmPRINCIPAL::SairClick()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/item_row_template.h"
+#include "ui/order_row.h"
 #include "ui/resize_layout.h"
 
 #include <QMainWindow>
@@ -21,7 +22,7 @@ class Shape;
 
 // Where each handler of the main window lives:
 //   app/unt_PRINCIPAL.cpp        construction, tray and its menu, FormCreate, FormShow, minimize and
-//                                restore, close, the gate (deferWhileBusy), isInternetOk, showHistory
+//                                restore, close, isInternetOk, showHistory
 //   app/frm_principal_layout.cpp the top band, details panel and footer built
 //   app/frm_tray_status.cpp      the tray's count and tooltip after each refresh
 //   orders/frm_lista_pedidos.cpp ListaPedidos (the refresh from the hub's feed)
@@ -125,6 +126,10 @@ public slots:
     void SpBTN_ImprimirClick();
     // Opens "Histórico de envios" (tray menu, F2).
     void showHistory();
+    // The popup was clicked: the window comes back from the tray.
+    void showFromPopup();
+    // The settings dialog has applied its values: the polling it stopped goes on.
+    void resumePolling();
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -133,9 +138,6 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    // While an operation runs (BusyGuard), keeps `handler` to run once after it, under `key`, and
-    // returns true: the handler then returns at once. False when idle.
-    bool deferWhileBusy(const QString& key, void (TfrmPRINCIPAL::*handler)());
     // The minimum of 800 x 600 is the outer size: the client's minimum is that less the frame.
     void keepMinimumOuterSize();
     bool m_formShowDue = false; // shown, its show handler not run yet
@@ -148,6 +150,9 @@ public:
     void cl_PedidosAfterDrawItems();
 
 private:
+    // The order on the list's selected row, read from the list table without moving it; none when
+    // no row is selected. The order load and the hand-off read it once and go on with the value.
+    std::optional<SelectedOrder> selectedOrder() const;
     void setUpOrderRows();
     void showNewOrdersAlert();
     void tickFailed();

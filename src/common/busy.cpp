@@ -73,3 +73,11 @@ void BusyGuard::whenIdle(std::function<void()> fn)
 {
     runOrDefer(QString(), std::move(fn));
 }
+
+bool BusyGuard::deferIfBusy(const QString& key, std::function<void()> fn)
+{
+    if (g_depth == 0)
+        return false;
+    runOrDefer(key, std::move(fn));
+    return true;
+}

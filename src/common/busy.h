@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <functional>
+#include <type_traits>
 
 // The one gate between operations. An operation that waits (an order load, a hand-off, a list
 // refresh, the connectivity test of a show) holds a BusyGuard for its whole length. Whatever
@@ -24,4 +26,21 @@ public:
     static void runOrDefer(const QString& key, std::function<void()> fn);
     // runOrDefer without a key: every call runs once.
     static void whenIdle(std::function<void()> fn);
+
+    // The form a handler opens with: while an operation runs, keeps `fn` under `key` as
+    // runOrDefer does and returns true, so the handler returns at once; false when idle, and the
+    // handler goes on itself.
+    static bool deferIfBusy(const QString& key, std::function<void()> fn);
+    // As above for a handler of a window: it runs again on `object` once the operation has ended,
+    // unless the window is gone or `stillWanted` (when given) says the request no longer stands.
+    template <typename T>
+    static bool deferIfBusy(T* object, const QString& key, void (T::*handler)(),
+                            std::type_identity_t<bool (T::*)() const> stillWanted = nullptr)
+    {
+        QPointer<T> self(object);
+        return deferIfBusy(key, [self, handler, stillWanted] {
+            if (self && (!stillWanted || (self.data()->*stillWanted)()))
+                (self.data()->*handler)();
+        });
+    }
 };

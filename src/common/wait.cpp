@@ -2,6 +2,7 @@
 
 #include "common/platform.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QPointer>
 #include <QThread>
@@ -109,4 +110,9 @@ bool runWithoutFreezing(const std::function<void()>& work, int boundMs,
     if (failure && !overrun)
         std::rethrow_exception(failure);
     return overrun;
+}
+
+void letWindowPaint()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

@@ -8,6 +8,10 @@
 // Waiting without freezing: the caller blocks, the window keeps painting and timers keep firing,
 // but user input waits until the call returns. A busy cursor shows after about 300 ms.
 
+// Lets the window paint what has changed so far, inside a handler that goes on to wait: timers and
+// paint events run, the operator's clicks and keys wait until the handler has returned.
+void letWindowPaint();
+
 // Starts the work with a `done` callback and waits in a local event loop until `done` is called
 // or `timeoutMs` passes (negative: no bound). Returns false on time-out.
 bool waitForSignal(const std::function<void(const std::function<void()>& done)>& start, int timeoutMs = -1);

@@ -128,6 +128,13 @@ QString MemTable::value(const QString& field) const
     return m_rows[currentRow()][fieldIndex(field)];
 }
 
+QString MemTable::valueAt(int recNo, const QString& field) const
+{
+    if (recNo < 1 || recNo > static_cast<int>(m_view.size()))
+        throw ConversionError(QStringLiteral("Nenhum registro atual."));
+    return m_rows[m_view[recNo - 1]][fieldIndex(field)];
+}
+
 void MemTable::setValue(const QString& field, const QString& value)
 {
     const int f = fieldIndex(field);

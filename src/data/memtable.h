@@ -40,6 +40,9 @@ public:
     int recordCount() const;
 
     QString value(const QString& field) const;
+    // A field of record `recNo` (1-based) of the view, read without moving the current record, so
+    // painting a row never changes which order the load or the hand-off would read.
+    QString valueAt(int recNo, const QString& field) const;
     void setValue(const QString& field, const QString& value);
 
     // Filter: a text of  FIELD = 'value'  terms joined by OR, compared without regard to case.

@@ -2,7 +2,6 @@
 
 #include "app/controls.h"
 #include "app/pictures.h"
-#include "app/unt_PRINCIPAL.h"
 #include "common/busy.h"
 #include "common/platform.h"
 
@@ -83,6 +82,16 @@ void Tfrm_Alerta::FormShow()
     PlaySoundFile(QStringLiteral("zoru2.wav"));
 }
 
+void Tfrm_Alerta::showQueueCount(int count)
+{
+    lb_NovosPedidosFila->setText(QStringLiteral("Novos Pedidos na fila:%1").arg(count));
+}
+
+void Tfrm_Alerta::showNoInternet()
+{
+    lb_NovosPedidosFila->setText(QStringLiteral("Sem conexão com a internet!!!"));
+}
+
 void Tfrm_Alerta::PlaySoundFile(const QString& FileName)
 {
     platform().playSound(FileName);
@@ -100,24 +109,12 @@ void Tfrm_Alerta::mouseReleaseEvent(QMouseEvent* e)
 void Tfrm_Alerta::FormClick()
 {
     // Showing the main window starts its show handler: never inside another operation's wait.
-    if (BusyGuard::active()) {
-        QPointer<Tfrm_Alerta> self(this);
-        BusyGuard::runOrDefer(QStringLiteral("popup"), [self] {
-            if (self)
-                self->FormClick();
-        });
+    if (BusyGuard::deferIfBusy(this, QStringLiteral("popup"), &Tfrm_Alerta::FormClick))
         return;
-    }
-    if (frmPRINCIPAL)
-        setStayOnTop(frmPRINCIPAL, false);
     // Hidden first: changing the flag of a visible window shows it again, with its sound.
     hide();
     setStayOnTop(this, false);
-    if (frmPRINCIPAL) {
-        frmPRINCIPAL->show();
-        frmPRINCIPAL->raise();
-        frmPRINCIPAL->activateWindow();
-    }
+    emit mainWindowWanted();
 }
 
 void Tfrm_Alerta::LabelBlinkStep()

@@ -23,6 +23,10 @@ public:
     ClickLabel* lb_Desc3_POPUP;
     ClickLabel* lb_Desc2_POPUP;
 
+    // The count line after a refresh: the orders in the list, or no internet.
+    void showQueueCount(int count);
+    void showNoInternet();
+
     // Plays the file asynchronously when it exists; otherwise nothing.
     void PlaySoundFile(const QString& FileName);
     // Once a second: the count alternates blue and purple, the background white and green.
@@ -32,6 +36,10 @@ public:
 public slots:
     void FormShow();
     void FormClick();
+
+signals:
+    // The operator clicked the popup to bring the main window back; the popup has hidden itself.
+    void mainWindowWanted();
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -1,26 +1,17 @@
 // The status stage and status filter controls.
 #include "app/controls.h"
 #include "app/unt_PRINCIPAL.h"
+#include "common/busy.h"
+#include "common/wait.h"
 #include "orders/stage_entries.h"
 #include "ui/frm_detalhes.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
-
-namespace {
-
-// Lets the emptied lists repaint before the rebuild reads the hub.
-void repaintPending()
-{
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
-} // namespace
 
 void TfrmPRINCIPAL::rg_FILTROClick()
 {
     // The rebuild waits for the hub: never inside another operation's wait.
-    if (deferWhileBusy(QStringLiteral("filter"), &TfrmPRINCIPAL::rg_FILTROClick))
+    if (BusyGuard::deferIfBusy(this, QStringLiteral("filter"), &TfrmPRINCIPAL::rg_FILTROClick))
         return;
     const QString before = cb_Filtro->currentText();
     cb_Filtro->clear();
@@ -30,17 +21,17 @@ void TfrmPRINCIPAL::rg_FILTROClick()
     if (cb_Filtro->currentText() == before)
         return;
     cl_Pedidos->setItemCount(0);
-    repaintPending();
+    letWindowPaint(); // the emptied lists, before the rebuild reads the hub
     ListaPedidos();
 }
 
 void TfrmPRINCIPAL::cb_FiltroChange()
 {
-    if (deferWhileBusy(QStringLiteral("filter"), &TfrmPRINCIPAL::cb_FiltroChange))
+    if (BusyGuard::deferIfBusy(this, QStringLiteral("filter"), &TfrmPRINCIPAL::cb_FiltroChange))
         return;
     cl_Pedidos->setItemCount(0);
     cl_Itens->setItemCount(0);
     resetDetailsPanel(*this);
-    repaintPending();
+    letWindowPaint(); // the emptied lists, before the rebuild reads the hub
     ListaPedidos();
 }

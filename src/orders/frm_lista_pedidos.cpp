@@ -5,6 +5,7 @@
 #include "common/busy.h"
 #include "common/errors.h"
 #include "common/text.h"
+#include "common/wait.h"
 #include "data/unt_DM.h"
 #include "hub/RootUnit.h"
 #include "hub/ZoruUNT.h"
@@ -12,7 +13,6 @@
 #include "settings/settings.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QTime>
@@ -32,13 +32,6 @@ void setCaption(QLabel* l, const QString& text)
 QString lastUpdateText()
 {
     return QStringLiteral("Última atualização as: ") + timeText(QTime::currentTime());
-}
-
-// Lets the labels repaint; input waits for the rebuild to end, so no second rebuild starts
-// from a click in the middle of this one.
-void letPaint()
-{
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 } // namespace
@@ -86,9 +79,9 @@ void TfrmPRINCIPAL::ListaPedidos()
     circle_StatusApi->setBrushColor(winColor(kGreen));
     lb_UltimaAtualizacao->update();
     panel_TOP_RIGHT->update();
-    letPaint();
+    letWindowPaint();
     setCaption(lb_Pendentes, QStringLiteral("Aguarde novos pedidos..."));
-    letPaint();
+    letWindowPaint();
     // Another status, or a body that is not JSON: the hub is up but sent no list.
     if (RetornoFeed.isEmpty() || !dm_Velcarion_Zoru)
         return;

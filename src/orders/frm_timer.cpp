@@ -5,10 +5,10 @@
 #include "app/unt_PRINCIPAL.h"
 #include "common/busy.h"
 #include "common/text.h"
+#include "common/wait.h"
 #include "notify/unt_ALERTA.h"
 #include "settings/settings.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QLabel>
 #include <QPointer>
@@ -31,19 +31,18 @@ void TfrmPRINCIPAL::TimerTimer()
     if (frm_Alerta)
         frm_Alerta->LabelBlinkStep();
     // Paint now; input is handled by the main loop once the tick returns, never inside a wait.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    letWindowPaint();
 
     const int interval = ConfigTimerApi.toInt();
     const bool due = ContadorSegundos == 0 || ContadorSegundos >= interval;
-    if (due && BusyGuard::active()) {
-        // An order load, a hand-off or a show is under way: only the refresh waits for it. The
-        // timer keeps running, so the clock and the blinking go on meanwhile.
-        QPointer<TfrmPRINCIPAL> self(this);
-        BusyGuard::runOrDefer(QStringLiteral("refresh"), [self] {
+    // An order load, a hand-off or a show under way: only the refresh waits for it. The timer
+    // keeps running, so the clock and the blinking go on meanwhile.
+    QPointer<TfrmPRINCIPAL> self(this);
+    if (due && BusyGuard::deferIfBusy(QStringLiteral("refresh"), [self] {
             // A tick of its own may have refreshed first.
             if (self && (self->ContadorSegundos == 0 || self->ContadorSegundos >= ConfigTimerApi.toInt()))
                 self->TimerTimer();
-        });
+        })) {
         if (frm_Alerta)
             frm_Alerta->BackgroundBlinkStep();
         return;
@@ -73,13 +72,12 @@ void TfrmPRINCIPAL::TimerTimer()
             lb_Pendentes->setText(QStringLiteral("Quantidade na Lista: %1").arg(cl_Pedidos->itemCount()));
             lb_Pendentes->adjustSize();
             if (frm_Alerta)
-                frm_Alerta->lb_NovosPedidosFila->setText(
-                    QStringLiteral("Novos Pedidos na fila:%1").arg(cl_Pedidos->itemCount()));
+                frm_Alerta->showQueueCount(cl_Pedidos->itemCount());
         } else {
             lb_Pendentes->setText(QStringLiteral("Sem Internet!!!"));
             lb_Pendentes->adjustSize();
             if (frm_Alerta)
-                frm_Alerta->lb_NovosPedidosFila->setText(QStringLiteral("Sem conexão com a internet!!!"));
+                frm_Alerta->showNoInternet();
             cl_Pedidos->setItemCount(0);
             cl_Itens->setItemCount(0);
         }

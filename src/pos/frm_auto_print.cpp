@@ -38,7 +38,7 @@ void TfrmPRINCIPAL::printNewOrders()
         return;
     // Asked for by the refresh that listed the orders, which is still under way: the printing
     // starts once it has ended.
-    if (deferWhileBusy(QStringLiteral("auto-print"), &TfrmPRINCIPAL::printNewOrders))
+    if (BusyGuard::deferIfBusy(this, QStringLiteral("auto-print"), &TfrmPRINCIPAL::printNewOrders))
         return;
     // Messages wait for the end of the round: never shown inside its waits.
     QStringList failures;

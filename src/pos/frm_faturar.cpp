@@ -4,6 +4,7 @@
 #include "app/unt_PRINCIPAL.h"
 #include "common/busy.h"
 #include "common/errors.h"
+#include "common/wait.h"
 #include "data/unt_DM.h"
 #include "hub/ZoruUNT.h"
 #include "orders/status_vocabulary.h"
@@ -12,7 +13,6 @@
 #include "settings/settings.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -59,19 +59,18 @@ void TfrmPRINCIPAL::SpBTN_FaturarClick()
     BusyGuard busy;
     SpBTN_Faturar->setEnabled(false);
     Tdm_Velcarion_Zoru& dm = *dm_Velcarion_Zoru;
-    MemTable& lista = dm.FDMemTableJson_Lista_Pedidos;
 
-    // Without a selected row there is no telling which feed entry to commit.
-    if (cl_Itens->itemCount() == 0 || cl_Pedidos->itemIndex() < 0 ||
-        !lista.moveTo(cl_Pedidos->itemIndex() + 1)) {
+    // Everything the hand-off needs is taken now, before its first wait: a refresh, a load or a
+    // filter change must not be able to put another order under it. Without a selected row there
+    // is no telling which feed entry to commit.
+    const std::optional<SelectedOrder> order = selectedOrder();
+    if (cl_Itens->itemCount() == 0 || !order) {
         showAttention(texto(kSelecione));
         SpBTN_Faturar->setEnabled(true);
         return;
     }
-    // Everything the hand-off needs is taken now, before its first wait: a refresh, a load or a
-    // filter change must not be able to put another order under it.
-    const QString zoruId = lista.value(QStringLiteral("ZORUID"));
-    const QString orderId = lista.value(QStringLiteral("ORDERID"));
+    const QString zoruId = order->zoruId;
+    const QString orderId = order->orderId;
     // A refresh may have put another order on the selected row since the panel was loaded: the
     // feed entry committed and the rows written must be those of one and the same order.
     if (orderId != pedidoCarregado) {
@@ -79,7 +78,7 @@ void TfrmPRINCIPAL::SpBTN_FaturarClick()
         SpBTN_Faturar->setEnabled(true);
         return;
     }
-    const QString status = statusText(lista.value(QStringLiteral("STATUS")));
+    const QString status = order->statusText;
 
     if (status == QLatin1String("Cancelado")) {
         setStayOnTop(this, false);
@@ -139,7 +138,7 @@ void TfrmPRINCIPAL::SpBTN_FaturarClick()
     case pos::Desfecho::Duplicado:
     case pos::Desfecho::JaGravado:
         limparPainel(*this);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        letWindowPaint();
         refreshAfterHandOff(texto(kDuplicado));
         return;
     case pos::Desfecho::Enviado:

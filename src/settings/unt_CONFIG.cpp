@@ -1,9 +1,9 @@
 #include "settings/unt_CONFIG.h"
 
 #include "app/controls.h"
+#include "app/dialog_wait.h"
 #include "app/pictures.h"
 #include "app/unt_ATENCAO.h"
-#include "app/unt_PRINCIPAL.h"
 #include "common/busy.h"
 #include "common/errors.h"
 #include "common/paths.h"
@@ -147,8 +147,7 @@ void TfrmConfiguracoes::FormClose()
     cbHomologacao->setCurrentIndex(v.homologIndex);
     cbExibeDetalhesPedidos->setCurrentIndex(v.detailsIndex);
     cbImprimirAutomaticamente->setCurrentIndex(v.autoPrintIndex);
-    if (frmPRINCIPAL && !frmPRINCIPAL->Timer->isActive())
-        frmPRINCIPAL->Timer->start();
+    emit applied();
     if (!saved) {
         const QString path = settingsFilePath();
         QTimer::singleShot(0, [path] {
@@ -158,17 +157,23 @@ void TfrmConfiguracoes::FormClose()
     }
 }
 
+void TfrmConfiguracoes::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!e->spontaneous())
+        dialogwait::shown(*this);
+}
+
 void TfrmConfiguracoes::closeEvent(QCloseEvent* e)
 {
     // Saving applies the settings live: never inside another operation's wait, so the close
     // waits for it to end.
-    if (BusyGuard::active()) {
-        e->ignore();
-        QPointer<TfrmConfiguracoes> self(this);
-        BusyGuard::runOrDefer(QStringLiteral("settings-close"), [self] {
+    QPointer<TfrmConfiguracoes> self(this);
+    if (BusyGuard::deferIfBusy(QStringLiteral("settings-close"), [self] {
             if (self && self->isVisible())
                 self->close();
-        });
+        })) {
+        e->ignore();
         return;
     }
     try {

@@ -34,7 +34,13 @@ public slots:
     // when a count field is not a whole number.
     void FormClose();
 
+signals:
+    // The close has applied the values (also when the file could not be written): the polling
+    // that stopped while they changed may go on.
+    void applied();
+
 protected:
+    void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void reject() override;
 };

@@ -5,13 +5,13 @@
 #include "app/unt_PRINCIPAL.h"
 #include "common/busy.h"
 #include "common/errors.h"
+#include "common/wait.h"
 #include "data/unt_DM.h"
 #include "hub/RootUnit.h"
 #include "hub/ZoruUNT.h"
 #include "settings/settings.h"
 #include "ui/order_detail.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <optional>
 
@@ -19,12 +19,6 @@ namespace {
 
 const QString kOffline =
     QStringLiteral("Servidor Zoru temporariamente off-line,\r\n tente novamente mais tarde");
-
-// Lets the window repaint; the operator's clicks and keys wait until the load has ended.
-void repaintPending()
-{
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
 
 void showCaptions(TfrmPRINCIPAL& f, const orderdetail::PanelCaptions& c)
 {
@@ -43,23 +37,6 @@ void showCaptions(TfrmPRINCIPAL& f, const orderdetail::PanelCaptions& c)
     f.lb_Desconto->setText(c.desconto);
     f.lb_Troco->setText(c.troco);
     f.lb_TOTAL->setText(c.total);
-}
-
-// The order id of the row selected in the order list: record itemIndex()+1 of the list table's
-// view. Empty when no row is selected.
-QString selectedOrderId(const TfrmPRINCIPAL& f)
-{
-    if (!dm_Velcarion_Zoru)
-        return {};
-    MemTable& lista = dm_Velcarion_Zoru->FDMemTableJson_Lista_Pedidos;
-    const int row = f.cl_Pedidos->itemIndex();
-    if (row < 0 || !lista.isOpen() || !lista.moveTo(row + 1))
-        return {};
-    try {
-        return lista.value(QStringLiteral("ORDERID"));
-    } catch (const std::exception&) {
-        return {};
-    }
 }
 
 } // namespace
@@ -94,28 +71,31 @@ void TfrmPRINCIPAL::cl_PedidosClick()
     // A load must stay whole. One asked for while a list refresh, a hand-off or another load is
     // in flight runs once they have ended; several such requests make one load of the row then
     // selected.
-    if (deferWhileBusy(QStringLiteral("load"), &TfrmPRINCIPAL::cl_PedidosClick))
+    if (BusyGuard::deferIfBusy(this, QStringLiteral("load"), &TfrmPRINCIPAL::cl_PedidosClick))
         return;
     std::optional<BusyGuard> busy(std::in_place);
 
     cl_Itens->setItemCount(0);
-    repaintPending();
-    const QString orderId = selectedOrderId(*this);
-    if (orderId.isEmpty())
+    letWindowPaint();
+    // The order is read once, after the repaint: what the operator selected by then is loaded.
+    const std::optional<SelectedOrder> order = selectedOrder();
+    if (!order)
         return; // no row selected: nothing to load, the panel keeps the last order
+    const QString orderId = order->orderId;
 
     try {
         PedidoAtual = std::make_unique<TRootDTO>();
     } catch (...) {
         // Goes on with the previous document.
     }
-    OrderIdAtual = orderId;
 
     QString json;
     try {
         if (!HubClient || !PedidoAtual)
             throw HubError(kOffline);
         TRetornos ret;
+        // The hub state the request reads, set right before it from the value held here.
+        OrderIdAtual = orderId;
         HubClient->getConsultaPedidoID(ModoProducao != 0, ret);
         json = JsonRetorno;
         OrderText order = OrderText::readWithoutFreezing(json);
@@ -137,7 +117,7 @@ void TfrmPRINCIPAL::cl_PedidosClick()
     MemTable& detalhes = dm_Velcarion_Zoru->FDMemTableJson_Detalhes_Pedido;
     orderdetail::writeDetailTable(detalhes, detail);
     showCaptions(*this, orderdetail::panelCaptions(detalhes));
-    repaintPending();
+    letWindowPaint();
 
     MemTable& itens = dm_Velcarion_Zoru->FDMemTableJson_Itens;
     orderdetail::writeItemTable(itens, items);

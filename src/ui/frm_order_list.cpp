@@ -1,4 +1,5 @@
-// Painting the order list: one row template filled from the list table before each row.
+// Painting the order list: one row template filled from the list table before each row, and the
+// one place the selected order is read from it.
 #include "app/controls.h"
 #include "app/unt_PRINCIPAL.h"
 #include "data/unt_DM.h"
@@ -23,9 +24,9 @@ void TfrmPRINCIPAL::cl_PedidosBeforeDrawItem(int AIndex, QPainter* ACanvas, cons
         return;
     MemTable& list = dm_Velcarion_Zoru->FDMemTableJson_Lista_Pedidos;
     // A row beyond the table (its count not yet brought up to date) is left blank.
-    if (!list.isOpen() || list.fieldCount() == 0 || !list.moveTo(AIndex + 1))
+    if (!list.isOpen() || list.fieldCount() == 0 || AIndex < 0 || AIndex >= list.recordCount())
         return;
-    prepareOrderRow(orderRows->captions, list, ConfigDetails != QLatin1String("0"));
+    prepareOrderRow(orderRows->captions, list, AIndex + 1, ConfigDetails != QLatin1String("0"));
     const int height = orderRows->captions.rowHeight;
     if (height != cl_Pedidos->itemHeight()) {
         // The view lays its rows out again: not from inside its own paint.
@@ -37,12 +38,18 @@ void TfrmPRINCIPAL::cl_PedidosBeforeDrawItem(int AIndex, QPainter* ACanvas, cons
 
 void TfrmPRINCIPAL::cl_PedidosAfterDrawItems()
 {
-    // The rows are painted top to bottom; the template and the table's current record are left on
-    // the selected row, as the order load and the hand-off expect after a paint.
+    // The rows are painted top to bottom; the template is left with the selected row's captions.
     const int selected = cl_Pedidos->itemIndex();
     if (!dm_Velcarion_Zoru || selected < 0)
         return;
-    MemTable& list = dm_Velcarion_Zoru->FDMemTableJson_Lista_Pedidos;
-    if (list.isOpen() && list.fieldCount() > 0 && list.moveTo(selected + 1))
-        prepareOrderRow(orderRows->captions, list, ConfigDetails != QLatin1String("0"));
+    const MemTable& list = dm_Velcarion_Zoru->FDMemTableJson_Lista_Pedidos;
+    if (list.isOpen() && list.fieldCount() > 0 && selected < list.recordCount())
+        prepareOrderRow(orderRows->captions, list, selected + 1, ConfigDetails != QLatin1String("0"));
+}
+
+std::optional<SelectedOrder> TfrmPRINCIPAL::selectedOrder() const
+{
+    if (!dm_Velcarion_Zoru)
+        return std::nullopt;
+    return orderAt(dm_Velcarion_Zoru->FDMemTableJson_Lista_Pedidos, cl_Pedidos->itemIndex());
 }

@@ -8,8 +8,6 @@ QString rowDateText(const QString& data)
     return data.mid(8, 2) + QLatin1Char('/') + data.mid(5, 2) + QLatin1Char('/') + data.left(4);
 }
 
-namespace {
-
 // The text a status shows: the vocabulary's, or the code itself for a code it does not know.
 QString shownStatus(const QString& code)
 {
@@ -17,11 +15,10 @@ QString shownStatus(const QString& code)
     return text.isEmpty() ? code : text;
 }
 
-} // namespace
-
-void prepareOrderRow(OrderRowCaptions& t, const MemTable& list, bool details)
+void prepareOrderRow(OrderRowCaptions& t, const MemTable& list, int recNo, bool details)
 {
-    const QString orderId = list.value(QStringLiteral("ORDERID"));
+    const auto field = [&list, recNo](const char* name) { return list.valueAt(recNo, QLatin1String(name)); };
+    const QString orderId = field("ORDERID");
     t.lb_OrderID = QStringLiteral("n.º ") + orderId;
     if (!details) {
         t.orderIdVisible = false;
@@ -32,25 +29,36 @@ void prepareOrderRow(OrderRowCaptions& t, const MemTable& list, bool details)
         t.orderIdVisible = true;
         t.listaValorVisible = true;
         t.rowHeight = kDetailedRowHeight;
-        t.lb_CodigoZoru = list.value(QStringLiteral("CODIGOZORU"));
-        t.lb_Marketplace = list.value(QStringLiteral("MARKETPLACE"));
-        t.lb_ListaValor = QStringLiteral("Total: ") + list.value(QStringLiteral("TOTALLISTA"));
+        t.lb_CodigoZoru = field("CODIGOZORU");
+        t.lb_Marketplace = field("MARKETPLACE");
+        t.lb_ListaValor = QStringLiteral("Total: ") + field("TOTALLISTA");
     }
-    t.lb_DATA = rowDateText(list.value(QStringLiteral("DATA")));
-    t.lb_HORA = list.value(QStringLiteral("HORA"));
-    t.lb_ZoruID = QStringLiteral("id: ") + list.value(QStringLiteral("ZORUID"));
-    const QString status = list.value(QStringLiteral("STATUS"));
+    t.lb_DATA = rowDateText(field("DATA"));
+    t.lb_HORA = field("HORA");
+    t.lb_ZoruID = QStringLiteral("id: ") + field("ZORUID");
+    const QString status = field("STATUS");
     t.lb_Status = shownStatus(status);
     t.statusFill = statusColor(status);
 }
 
-bool selectedOrder(MemTable& list, int itemIndex, SelectedOrder& out)
+QString SelectedOrder::shownStatus() const
 {
-    if (!list.isOpen() || !list.moveTo(itemIndex + 1))
-        return false;
-    out.zoruId = list.value(QStringLiteral("ZORUID"));
-    out.orderId = list.value(QStringLiteral("ORDERID"));
-    out.status = list.value(QStringLiteral("STATUS"));
-    out.statusText = shownStatus(out.status);
-    return true;
+    return ::shownStatus(statusCode);
+}
+
+std::optional<SelectedOrder> orderAt(const MemTable& list, int itemIndex)
+{
+    if (!list.isOpen() || list.fieldCount() == 0 || itemIndex < 0 || itemIndex >= list.recordCount())
+        return std::nullopt;
+    try {
+        const int recNo = itemIndex + 1;
+        SelectedOrder o;
+        o.zoruId = list.valueAt(recNo, QStringLiteral("ZORUID"));
+        o.orderId = list.valueAt(recNo, QStringLiteral("ORDERID"));
+        o.statusCode = list.valueAt(recNo, QStringLiteral("STATUS"));
+        o.statusText = statusText(o.statusCode);
+        return o;
+    } catch (const std::exception&) {
+        return std::nullopt; // a table of other fields: no order to read
+    }
 }

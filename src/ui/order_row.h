@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <optional>
 
 class MemTable;
 
@@ -28,16 +29,25 @@ inline constexpr int kDetailedRowHeight = 65;
 // "2024-03-05" as "05/03/2024", by character positions: a position beyond the end gives nothing.
 QString rowDateText(const QString& data);
 
-// Fills the template from the current record of the order list table; `details` is the details
-// setting (detailed 65-pixel rows with code, channel and total, or compact 42-pixel rows).
-void prepareOrderRow(OrderRowCaptions& t, const MemTable& list, bool details);
+// Fills the template from record `recNo` (1-based) of the order list table's view, without moving
+// its current record; `details` is the details setting (detailed 65-pixel rows with code, channel
+// and total, or compact 42-pixel rows).
+void prepareOrderRow(OrderRowCaptions& t, const MemTable& list, int recNo, bool details);
 
-// The selected order as the hand-off and the order load read it: record (itemIndex + 1) of the
-// list table's current view, which becomes the current record. False when there is none.
+// The text a row shows for a status: the vocabulary's, or the code itself for a code it does not
+// know.
+QString shownStatus(const QString& code);
+
+// The order on one row of the list, read once and then passed as a value: what the order load and
+// the hand-off act on, whatever a refresh, a filter or a paint does to the table meanwhile.
 struct SelectedOrder {
-    QString zoruId;
-    QString orderId;
-    QString status;     // the hub's code
-    QString statusText; // the text the row shows for it
+    QString zoruId;     // the feed entry the hand-off commits
+    QString orderId;    // the order the load fetches and the hand-off writes
+    QString statusCode; // as the hub sent it
+    QString statusText; // the vocabulary's text, written with the order; empty for an unknown code
+    // The text the row shows (the code itself for an unknown code).
+    QString shownStatus() const;
 };
-bool selectedOrder(MemTable& list, int itemIndex, SelectedOrder& out);
+// The order on row `itemIndex` (0-based) of the list table's view; none when there is no such row.
+// The table's current record stays where it is.
+std::optional<SelectedOrder> orderAt(const MemTable& list, int itemIndex);

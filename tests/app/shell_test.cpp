@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 

@@ -5,6 +5,7 @@
 
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 using AlertaTest = AppFixture;
 

@@ -53,7 +53,7 @@ TEST(StatusVocabulary, EveryStatusReachesTheListTheDropDownAndTheFilterFromItsRo
 
         ASSERT_TRUE(list.moveTo(int(i) + 1));
         OrderRowCaptions captions;
-        prepareOrderRow(captions, list, false);
+        prepareOrderRow(captions, list, list.recNo(), false);
         EXPECT_EQ(captions.lb_Status, text);
         EXPECT_EQ(captions.statusFill, row.color);
 

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 namespace {
 

@@ -1,15 +1,14 @@
 #include "support/app_fixture.h"
 
 #include "app/application.h"
+#include "app/dialog_wait.h"
 #include "app/unt_ATENCAO.h"
 #include "app/unt_PRINCIPAL.h"
 #include "common/errors.h"
 #include "support/condition_wait.h"
 
-#include <QApplication>
 #include <QTest>
 #include <QTimer>
-#include <QWidget>
 
 void RecordingPlatform::printLines(const QStringList& lines)
 {
@@ -20,15 +19,17 @@ void RecordingPlatform::printLines(const QStringList& lines)
 
 ModalCloser::ModalCloser()
 {
-    QObject::connect(&m_timer, &QTimer::timeout, [this] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            if (modal == frmATENCAO)
-                attentionMessages << frmATENCAO->message();
-            ++modalsClosed;
-            modal->close();
-        }
+    dialogwait::setAnswerer([this](QDialog& dialog) {
+        if (&dialog == frmATENCAO)
+            attentionMessages << frmATENCAO->message();
+        ++modalsClosed;
+        dialog.close();
     });
-    m_timer.start(5);
+}
+
+ModalCloser::~ModalCloser()
+{
+    dialogwait::setAnswerer({});
 }
 
 void AppFixture::SetUp()

@@ -4,7 +4,6 @@
 #include "support/temp_exe.h"
 
 #include <QStringList>
-#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -32,16 +31,17 @@ public:
     void setBusy(bool) override {}
 };
 
-// Closes every modal dialog as soon as it shows, recording the attention dialog's messages, so a
-// handler that shows one runs to its end inside a test.
+// Answers every dialog that waits for the operator by closing it once its wait has begun,
+// recording the attention dialog's messages, so a handler that shows one runs to its end inside a
+// test. While it lives it stands in for the operator; without it a test drives the dialogs itself.
 class ModalCloser {
 public:
     ModalCloser();
+    ~ModalCloser();
+    ModalCloser(const ModalCloser&) = delete;
+    ModalCloser& operator=(const ModalCloser&) = delete;
     QStringList attentionMessages;
     int modalsClosed = 0;
-
-private:
-    QTimer m_timer;
 };
 
 // The whole set of windows, created in the start-up order in a temporary executable folder, with

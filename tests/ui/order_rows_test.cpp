@@ -99,7 +99,7 @@ TEST(OrderRows, EveryStatusShowsItsTextOnItsColour)
     for (int i = 0; i < codes.size(); ++i) {
         SCOPED_TRACE(codes[i].toStdString());
         ASSERT_TRUE(t.moveTo(i + 1));
-        prepareOrderRow(c, t, false);
+        prepareOrderRow(c, t, t.recNo(), false);
         EXPECT_EQ(c.lb_Status, QString::fromUtf8(vocabulary[i].text));
         EXPECT_EQ(c.statusFill, vocabulary[i].colour);
         if (i < 15) {
@@ -118,7 +118,7 @@ TEST(OrderRows, CompactAndDetailedRowsAndTheDateByPositions)
     fill(t, {"CREATED"});
     t.first();
     OrderRowCaptions c;
-    prepareOrderRow(c, t, true);
+    prepareOrderRow(c, t, t.recNo(), true);
     EXPECT_EQ(c.rowHeight, 65);
     EXPECT_TRUE(c.orderIdVisible);
     EXPECT_TRUE(c.listaValorVisible);
@@ -130,7 +130,7 @@ TEST(OrderRows, CompactAndDetailedRowsAndTheDateByPositions)
     EXPECT_EQ(c.lb_HORA, "14:30:00");
     EXPECT_EQ(c.lb_ZoruID, "id: 900");
 
-    prepareOrderRow(c, t, false);
+    prepareOrderRow(c, t, t.recNo(), false);
     EXPECT_EQ(c.rowHeight, 42);
     EXPECT_FALSE(c.orderIdVisible);
     EXPECT_FALSE(c.listaValorVisible);
@@ -185,14 +185,59 @@ TEST(OrderRows, RightAnchoredControlsFollowTheRowsWidth)
     EXPECT_EQ(winColorValue(moved.pixelColor(100 + 200 + 5, 20)), 155);
 }
 
+// The selected order is read once as a value: the row's ids and code, the vocabulary's text for the
+// hand-off and the row's own text, which is the code for an unknown status. Reading it moves
+// nothing, and a row that is not there gives no order.
+TEST(OrderRows, TheSelectedOrderIsReadAsOneValueWithoutMovingTheTable)
+{
+    MemTable t;
+    fill(t, {"CREATED", "PICKED_UP", "CANCELED"});
+    t.moveTo(3);
+    const struct {
+        int row;
+        const char* orderId;
+        const char* code;
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {0, "123", "CREATED", "Criado", "Criado"},
+        {1, "124", "PICKED_UP", "", "PICKED_UP"},
+        {2, "125", "CANCELED", "Cancelado", "Cancelado"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const std::optional<SelectedOrder> o = orderAt(t, c.row);
+        ASSERT_TRUE(o);
+        EXPECT_EQ(o->zoruId, QString::number(900 + c.row));
+        EXPECT_EQ(o->orderId, c.orderId);
+        EXPECT_EQ(o->statusCode, c.code);
+        EXPECT_EQ(o->statusText, QString::fromUtf8(c.text));
+        EXPECT_EQ(o->shownStatus(), QString::fromUtf8(c.shown));
+        OrderRowCaptions captions;
+        prepareOrderRow(captions, t, c.row + 1, false);
+        EXPECT_EQ(captions.lb_Status, o->shownStatus()); // the row and the value agree
+        EXPECT_EQ(t.recNo(), 3);
+    }
+    EXPECT_FALSE(orderAt(t, -1));
+    EXPECT_FALSE(orderAt(t, 3));
+    t.setFilter(QStringLiteral("STATUS = 'CANCELED'"));
+    t.setFiltered(true);
+    ASSERT_TRUE(orderAt(t, 0)); // rows of the view, as the list shows them
+    EXPECT_EQ(orderAt(t, 0)->orderId, "125");
+    EXPECT_FALSE(orderAt(t, 1));
+    EXPECT_FALSE(orderAt(MemTable(), 0));
+}
+
 using OrderListPaint = AppFixture;
 
-TEST_F(OrderListPaint, TheListPaintsItsRowsAndKeepsTheSelectedOneInTheTemplate)
+TEST_F(OrderListPaint, TheListPaintsItsRowsWithoutMovingTheTableAndKeepsTheSelectedOneInTheTemplate)
 {
     create();
     ConfigDetails = "1";
     MemTable& t = dm_Velcarion_Zoru->FDMemTableJson_Lista_Pedidos;
     fill(t, {"CREATED", "CANCELED", "SHIPMENT"});
+    t.moveTo(3);
+    const int recBefore = t.recNo();
     ControlList* list = frmPRINCIPAL->cl_Pedidos;
     list->setItemCount(3);
     list->setEnabled(true);
@@ -213,13 +258,14 @@ TEST_F(OrderListPaint, TheListPaintsItsRowsAndKeepsTheSelectedOneInTheTemplate)
 
     EXPECT_EQ(frmPRINCIPAL->orderRows->captions.lb_OrderID, "n.º 124");
     EXPECT_EQ(frmPRINCIPAL->orderRows->captions.lb_Status, "Cancelado");
-    EXPECT_EQ(t.value("ORDERID"), "124");
-    SelectedOrder s;
-    ASSERT_TRUE(selectedOrder(t, list->itemIndex(), s));
-    EXPECT_EQ(s.zoruId, "901");
-    EXPECT_EQ(s.orderId, "124");
-    EXPECT_EQ(s.status, "CANCELED");
-    EXPECT_EQ(s.statusText, "Cancelado");
+    // Painting leaves the table's current record where it was.
+    EXPECT_EQ(t.recNo(), recBefore);
+    const std::optional<SelectedOrder> s = orderAt(t, list->itemIndex());
+    ASSERT_TRUE(s);
+    EXPECT_EQ(s->zoruId, "901");
+    EXPECT_EQ(s->orderId, "124");
+    EXPECT_EQ(s->statusCode, "CANCELED");
+    EXPECT_EQ(s->statusText, "Cancelado");
 
     ConfigDetails = "0";
     list->viewport()->grab();
