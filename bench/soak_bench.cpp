@@ -5,6 +5,7 @@
 //
 //   build/bench/soak_bench [rebuilds (10000)] [warm-up rebuilds (500)]
 #include "app/application.h"
+#include "app/main_window_probe.h"
 #include "app/qt_platform.h"
 #include "app/unt_PRINCIPAL.h"
 #include "bench_hub.h"
@@ -52,7 +53,7 @@ int main(int argc, char** argv)
     createWindows();
     frmPRINCIPAL->show();
     // The one-second tick goes on as in the program (clock, blinking) but never refreshes itself.
-    frmPRINCIPAL->ContadorSegundos = 1;
+    MainWindowProbe(*frmPRINCIPAL).ContadorSegundos() = 1;
 
     int done = 0, failures = 0, rows = 0;
     size_t requests = 0;
@@ -64,7 +65,7 @@ int main(int argc, char** argv)
     // Each rebuild starts from the message loop, as the polling tick does, so whatever the last one
     // left for later (deleted replies, queued events) is handled before the next.
     QObject::connect(&step, &QTimer::timeout, [&] {
-        frmPRINCIPAL->ContadorSegundos = 1;
+        MainWindowProbe(*frmPRINCIPAL).ContadorSegundos() = 1;
         try {
             frmPRINCIPAL->ListaPedidos();
         } catch (const std::exception&) {

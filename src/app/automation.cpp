@@ -3,6 +3,7 @@
 #ifdef ZORU_AUTOMATION
 
 #include "app/controls.h"
+#include "app/main_window_probe.h"
 #include "app/unt_ATENCAO.h"
 #include "app/unt_PRINCIPAL.h"
 #include "data/unt_DM.h"
@@ -30,25 +31,24 @@ QJsonArray globalRect(const QWidget* w)
 }
 
 // The rows of the list's current view: order id, status code and where the row's status shape
-// is painted (global coordinates), so a test can check its colour on a screenshot. The table's
-// current record is left where it was: the order load and the hand-off read it.
-QJsonArray orderRows(TfrmPRINCIPAL* m)
+// is painted (global coordinates), so a test can check its colour on a screenshot.
+QJsonArray orderRows(const MainWindowProbe& m)
 {
     QJsonArray rows;
     if (!dm_Velcarion_Zoru)
         return rows;
-    MemTable& list = dm_Velcarion_Zoru->FDMemTableJson_Lista_Pedidos;
+    const MemTable& list = dm_Velcarion_Zoru->FDMemTableJson_Lista_Pedidos;
     if (!list.isOpen() || list.fieldCount() == 0)
         return rows;
-    const int saved = list.recNo();
-    const OrderRowLayout& layout = m->orderRows->layout;
-    QWidget* viewport = m->cl_Pedidos->viewport();
-    for (int i = 0; i < list.recordCount() && list.moveTo(i + 1); ++i) {
+    const OrderRowLayout& layout = m.orderRows().layout;
+    ControlList* view = m.cl_Pedidos();
+    QWidget* viewport = view->viewport();
+    for (int i = 0; i < list.recordCount(); ++i) {
         QJsonObject r;
-        r[QStringLiteral("orderId")] = list.value(QStringLiteral("ORDERID"));
-        r[QStringLiteral("status")] = list.value(QStringLiteral("STATUS"));
-        const QRect row = m->cl_Pedidos->visualRect(m->cl_Pedidos->model()->index(i, 0));
-        if (i < m->cl_Pedidos->itemCount() && row.intersects(viewport->rect())) {
+        r[QStringLiteral("orderId")] = list.valueAt(i + 1, QStringLiteral("ORDERID"));
+        r[QStringLiteral("status")] = list.valueAt(i + 1, QStringLiteral("STATUS"));
+        const QRect row = view->visualRect(view->model()->index(i, 0));
+        if (i < view->itemCount() && row.intersects(viewport->rect())) {
             const int shift = row.width() - layout.anchorWidth;
             const QPoint shape =
                 viewport->mapToGlobal(row.topLeft() + QPoint(layout.recStatusLeft + shift, 7));
@@ -56,41 +56,37 @@ QJsonArray orderRows(TfrmPRINCIPAL* m)
         }
         rows.append(r);
     }
-    if (saved > 0) {
-        list.moveTo(saved);
-    } else if (list.moveTo(list.recordCount())) {
-        list.next();
-    }
     return rows;
 }
 
 QJsonObject state()
 {
     QJsonObject s;
-    if (TfrmPRINCIPAL* m = frmPRINCIPAL) {
-        s[QStringLiteral("mainVisible")] = m->isVisible();
-        s[QStringLiteral("mainRect")] = globalRect(m);
-        s[QStringLiteral("lb_Pendentes")] = m->lb_Pendentes->text();
-        s[QStringLiteral("lb_DataHora")] = m->lb_DataHora->text();
-        s[QStringLiteral("lb_PEDIDO")] = m->lb_PEDIDO->text();
-        s[QStringLiteral("lb_Nome")] = m->lb_Nome->text();
-        s[QStringLiteral("lb_Endereco")] = m->lb_Endereco->text();
-        s[QStringLiteral("lb_TOTAL")] = m->lb_TOTAL->text();
-        s[QStringLiteral("cb_Filtro")] = m->cb_Filtro->currentText();
-        s[QStringLiteral("pedidosCount")] = m->cl_Pedidos->itemCount();
-        s[QStringLiteral("pedidosEnabled")] = m->cl_Pedidos->isEnabled();
-        s[QStringLiteral("pedidosRect")] = globalRect(m->cl_Pedidos->viewport());
-        s[QStringLiteral("pedidosRowHeight")] = m->cl_Pedidos->itemHeight();
-        s[QStringLiteral("pedidosSelected")] = m->cl_Pedidos->itemIndex();
+    if (TfrmPRINCIPAL* w = frmPRINCIPAL) {
+        const MainWindowProbe m(*w);
+        s[QStringLiteral("mainVisible")] = w->isVisible();
+        s[QStringLiteral("mainRect")] = globalRect(w);
+        s[QStringLiteral("lb_Pendentes")] = m.lb_Pendentes()->text();
+        s[QStringLiteral("lb_DataHora")] = m.lb_DataHora()->text();
+        s[QStringLiteral("lb_PEDIDO")] = m.lb_PEDIDO()->text();
+        s[QStringLiteral("lb_Nome")] = m.lb_Nome()->text();
+        s[QStringLiteral("lb_Endereco")] = m.lb_Endereco()->text();
+        s[QStringLiteral("lb_TOTAL")] = m.lb_TOTAL()->text();
+        s[QStringLiteral("cb_Filtro")] = m.cb_Filtro()->currentText();
+        s[QStringLiteral("pedidosCount")] = m.cl_Pedidos()->itemCount();
+        s[QStringLiteral("pedidosEnabled")] = m.cl_Pedidos()->isEnabled();
+        s[QStringLiteral("pedidosRect")] = globalRect(m.cl_Pedidos()->viewport());
+        s[QStringLiteral("pedidosRowHeight")] = m.cl_Pedidos()->itemHeight();
+        s[QStringLiteral("pedidosSelected")] = m.cl_Pedidos()->itemIndex();
         s[QStringLiteral("pedidosRows")] = orderRows(m);
-        s[QStringLiteral("itensCount")] = m->cl_Itens->itemCount();
-        s[QStringLiteral("imprimirRect")] = globalRect(m->SpBTN_Imprimir);
-        s[QStringLiteral("faturarRect")] = globalRect(m->SpBTN_Faturar);
-        s[QStringLiteral("faturarEnabled")] = m->SpBTN_Faturar->isEnabled();
-        s[QStringLiteral("trayIconVisible")] = m->TrayIcon->isVisible();
-        const QRect tray = m->TrayIcon->geometry();
+        s[QStringLiteral("itensCount")] = m.cl_Itens()->itemCount();
+        s[QStringLiteral("imprimirRect")] = globalRect(m.SpBTN_Imprimir());
+        s[QStringLiteral("faturarRect")] = globalRect(m.SpBTN_Faturar());
+        s[QStringLiteral("faturarEnabled")] = m.SpBTN_Faturar()->isEnabled();
+        s[QStringLiteral("trayIconVisible")] = m.TrayIcon()->isVisible();
+        const QRect tray = m.TrayIcon()->geometry();
         s[QStringLiteral("trayIconRect")] = QJsonArray{tray.x(), tray.y(), tray.width(), tray.height()};
-        s[QStringLiteral("trayToolTip")] = m->TrayIcon->toolTip();
+        s[QStringLiteral("trayToolTip")] = m.TrayIcon()->toolTip();
         s[QStringLiteral("trayAvailable")] = QSystemTrayIcon::isSystemTrayAvailable();
     }
     if (Tfrm_Alerta* a = frm_Alerta) {

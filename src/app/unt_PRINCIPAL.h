@@ -19,23 +19,30 @@ class QPushButton;
 class QTimer;
 class RadioGroup;
 class Shape;
+namespace orderdetail {
+struct PanelCaptions;
+}
 
-// Where each handler of the main window lives:
-//   app/unt_PRINCIPAL.cpp        construction, tray and its menu, FormCreate, FormShow, minimize and
-//                                restore, close, isInternetOk, showHistory
-//   app/frm_principal_layout.cpp the top band, details panel and footer built
-//   app/frm_tray_status.cpp      the tray's count and tooltip after each refresh
-//   orders/frm_lista_pedidos.cpp ListaPedidos (the refresh from the hub's feed)
-//   orders/frm_filtros.cpp       rg_FILTROClick, cb_FiltroChange
-//   orders/frm_timer.cpp         TimerTimer, the new-order popup, a failed tick
-//   ui/frm_detalhes.cpp          cl_PedidosClick, cl_PedidosKeyUp (the order load)
-//   ui/frm_order_list.cpp        the order list's rows painted
-//   ui/frm_resize.cpp            FormResize
-//   pos/frm_faturar.cpp          SpBTN_FaturarClick (the hand-off), the refresh after it
-//   pos/frm_pendentes.cpp        resolvePendingHandOffs (orders kept in the journal)
-//   pos/frm_imprimir.cpp         SpBTN_ImprimirClick
-//   pos/frm_auto_print.cpp       printing new pending orders by itself
+// Where each handler of the main window lives (only these files touch its controls):
+//   app/unt_PRINCIPAL.cpp          construction, tray and its menu, FormCreate, FormShow, minimize
+//                                  and restore, close, isInternetOk, showHistory, showFromPopup,
+//                                  resumePolling
+//   app/frm_principal_layout.cpp   the top band, details panel and footer built
+//   app/frm_tray_status.cpp        the tray's count and tooltip after each refresh
+//   orders/frm_lista_pedidos.cpp   ListaPedidos (the refresh from the hub's feed)
+//   orders/frm_filtros.cpp         rg_FILTROClick, cb_FiltroChange
+//   orders/frm_timer.cpp           TimerTimer, the new-order popup, a failed tick
+//   ui/frm_order_list.cpp          the order list's rows painted, selectedOrder
+//   ui/frm_detalhes.cpp            cl_PedidosClick, cl_PedidosKeyUp (the order load), the details
+//                                  panel's captions and item rows
+//   ui/frm_resize.cpp              FormResize
+//   pos/frm_faturar.cpp            SpBTN_FaturarClick (the hand-off), the refresh after it
+//   pos/frm_pendentes.cpp          resolvePendingHandOffs (orders kept in the journal)
+//   pos/frm_imprimir.cpp           SpBTN_ImprimirClick
+//   pos/frm_auto_print.cpp         printing new pending orders by itself
 //   settings/frm_config_button.cpp spBTNConfigClick
+// The popup and the settings dialog signal (mainWindowWanted, applied); application.cpp connects
+// them to showFromPopup and resumePolling.
 
 // The main window: the order list, the details panel, the filters and the two footer buttons,
 // with the polling timer, the tray icon and its menu. Its event handlers live in the folders of
@@ -45,6 +52,49 @@ class TfrmPRINCIPAL : public QMainWindow {
 public:
     explicit TfrmPRINCIPAL(QWidget* parent = nullptr);
     ~TfrmPRINCIPAL() override;
+
+    // True when a connection to the configured web address can be made now.
+    bool isInternetOk();
+    // Rebuilds the order list from the hub's feed; raises when the feed cannot be read into it.
+    void ListaPedidos();
+    // Writes the orders kept in this workstation's journal; tells the operator of those left when
+    // `always`, or when what is left has changed since the last time.
+    void resolvePendingHandOffs(bool always);
+
+public slots:
+    void FormCreate();
+    void FormShow();
+    void ApplicationMinimize();
+    void TrayIconClick();
+    void PopupMenuPopup();
+    void ExibirClick();
+    void SairClick();
+    void FormResize();
+    void TimerTimer();
+    void spBTNConfigClick();
+    void rg_FILTROClick();
+    void cb_FiltroChange();
+    void cl_PedidosClick();
+    void cl_PedidosKeyUp(int key);
+    void SpBTN_FaturarClick();
+    void SpBTN_ImprimirClick();
+    // Opens "Histórico de envios" (tray menu, F2).
+    void showHistory();
+    // The popup was clicked: the window comes back from the tray.
+    void showFromPopup();
+    // The settings dialog has applied its values: the polling it stopped goes on.
+    void resumePolling();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    // The controls and the polling state belong to the handlers above; what stands in for the
+    // operator (the tests, the automation socket of test builds) reaches them through the probe.
+    friend class MainWindowProbe;
 
     // ---- Top band
     QWidget* panel_TOP;
@@ -102,77 +152,38 @@ public:
     int ContadorSegundos = 0;
     QString RetornoFeed;
 
-    // True when a connection to the configured web address can be made now.
-    bool isInternetOk();
-    // Rebuilds the order list from the hub's feed; raises when the feed cannot be read into it.
-    void ListaPedidos();
-
-public slots:
-    void FormCreate();
-    void FormShow();
-    void ApplicationMinimize();
-    void TrayIconClick();
-    void PopupMenuPopup();
-    void ExibirClick();
-    void SairClick();
-    void FormResize();
-    void TimerTimer();
-    void spBTNConfigClick();
-    void rg_FILTROClick();
-    void cb_FiltroChange();
-    void cl_PedidosClick();
-    void cl_PedidosKeyUp(int key);
-    void SpBTN_FaturarClick();
-    void SpBTN_ImprimirClick();
-    // Opens "Histórico de envios" (tray menu, F2).
-    void showHistory();
-    // The popup was clicked: the window comes back from the tray.
-    void showFromPopup();
-    // The settings dialog has applied its values: the polling it stopped goes on.
-    void resumePolling();
-
-protected:
-    void showEvent(QShowEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
-    void changeEvent(QEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
-
-private:
     // The minimum of 800 x 600 is the outer size: the client's minimum is that less the frame.
     void keepMinimumOuterSize();
     bool m_formShowDue = false; // shown, its show handler not run yet
 
     // [order list rows]
-public:
     // The order list's row template (layout for FormResize, captions of the row last prepared).
     class OrderRows* orderRows = nullptr;
     void cl_PedidosBeforeDrawItem(int AIndex, class QPainter* ACanvas, const QRect& ARect, bool selected);
     void cl_PedidosAfterDrawItems();
-
-private:
     // The order on the list's selected row, read from the list table without moving it; none when
     // no row is selected. The order load and the hand-off read it once and go on with the value.
     std::optional<SelectedOrder> selectedOrder() const;
     void setUpOrderRows();
     void showNewOrdersAlert();
     void tickFailed();
-    bool m_tickRunning = false;
+    bool m_tickRunning = false; // a tick that falls due inside the running one is absorbed
 
     // [order details]
-public:
     // The item list's row template.
     ItemRowTemplate itemRow;
     // The order id whose details and items the tables hold (empty before the first load).
     QString pedidoCarregado;
+    // The panel's captions as a load worked them out.
+    void showDetailCaptions(const orderdetail::PanelCaptions& c);
+    // Empties the details panel: no order header, the amount lines with their bare titles.
+    void resetDetailsPanel();
+    // Makes the item list paint its rows from the item table through the row template.
+    void prepareItemRows();
 
-private:
     // [hand-off and printout]
-public:
-    // Writes the orders kept in this workstation's journal; tells the operator of those left when
-    // `always`, or when what is left has changed since the last time.
-    void resolvePendingHandOffs(bool always);
-
-private:
+    // Empties the lists and the panel after a hand-off; the amount labels lose their titles too.
+    void clearAfterHandOff();
     // Prints, once each at this workstation, the pending orders not yet printed ("autoimprimir"):
     // asked for after a refresh, run once no operation waits.
     void printNewOrders();

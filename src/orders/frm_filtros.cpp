@@ -4,7 +4,6 @@
 #include "common/busy.h"
 #include "common/wait.h"
 #include "orders/stage_entries.h"
-#include "ui/frm_detalhes.h"
 
 #include <QComboBox>
 
@@ -31,7 +30,7 @@ void TfrmPRINCIPAL::cb_FiltroChange()
         return;
     cl_Pedidos->setItemCount(0);
     cl_Itens->setItemCount(0);
-    resetDetailsPanel(*this);
+    resetDetailsPanel();
     letWindowPaint(); // the emptied lists, before the rebuild reads the hub
     ListaPedidos();
 }

@@ -37,21 +37,20 @@ QString texto(const char* s)
     return QString::fromUtf8(s);
 }
 
-// Empties the details panel after a hand-off; the amount labels lose their titles too.
-void limparPainel(TfrmPRINCIPAL& w)
+} // namespace
+
+void TfrmPRINCIPAL::clearAfterHandOff()
 {
-    w.cl_Itens->setItemCount(0);
-    w.cl_Pedidos->setItemCount(0);
-    w.ContadorSegundos = 0;
-    w.lb_PEDIDO->resize(1000, w.lb_PEDIDO->height());
-    w.lb_PEDIDO->clear();
-    w.lb_PEDIDO->repaint();
-    for (QLabel* l : {w.lb_PedidoRealizadoEM, w.lb_Nome, w.lb_Endereco, w.lb_CidadeUFCep, w.lb_ValorPedido,
-                      w.lb_TaxaEntrega, w.lb_TaxaAdicional, w.lb_Desconto, w.lb_Troco, w.lb_TOTAL})
+    cl_Itens->setItemCount(0);
+    cl_Pedidos->setItemCount(0);
+    ContadorSegundos = 0;
+    lb_PEDIDO->resize(1000, lb_PEDIDO->height());
+    lb_PEDIDO->clear();
+    lb_PEDIDO->repaint();
+    for (QLabel* l : {lb_PedidoRealizadoEM, lb_Nome, lb_Endereco, lb_CidadeUFCep, lb_ValorPedido,
+                      lb_TaxaEntrega, lb_TaxaAdicional, lb_Desconto, lb_Troco, lb_TOTAL})
         l->clear();
 }
-
-} // namespace
 
 void TfrmPRINCIPAL::SpBTN_FaturarClick()
 {
@@ -137,7 +136,7 @@ void TfrmPRINCIPAL::SpBTN_FaturarClick()
         return;
     case pos::Desfecho::Duplicado:
     case pos::Desfecho::JaGravado:
-        limparPainel(*this);
+        clearAfterHandOff();
         letWindowPaint();
         refreshAfterHandOff(texto(kDuplicado));
         return;
@@ -150,7 +149,7 @@ void TfrmPRINCIPAL::SpBTN_FaturarClick()
         const QSignalBlocker block(cb_Filtro);
         cb_Filtro->setCurrentIndex(0);
     }
-    limparPainel(*this);
+    clearAfterHandOff();
     refreshAfterHandOff(texto(kEnviado));
 }
 

@@ -1,5 +1,4 @@
 // Loading the selected order into the details panel and the item list.
-#include "ui/frm_detalhes.h"
 #include "app/controls.h"
 #include "app/unt_ATENCAO.h"
 #include "app/unt_PRINCIPAL.h"
@@ -20,45 +19,45 @@ namespace {
 const QString kOffline =
     QStringLiteral("Servidor Zoru temporariamente off-line,\r\n tente novamente mais tarde");
 
-void showCaptions(TfrmPRINCIPAL& f, const orderdetail::PanelCaptions& c)
-{
-    // lb_PEDIDO is given room for the longest code and channel before and after the caption.
-    f.lb_PEDIDO->resize(1000, f.lb_PEDIDO->height());
-    f.lb_PEDIDO->setText(c.pedido);
-    f.lb_PEDIDO->resize(1000, f.lb_PEDIDO->sizeHint().height());
-    f.lb_PEDIDO->repaint();
-    f.lb_PedidoRealizadoEM->setText(c.realizadoEm);
-    f.lb_Nome->setText(c.nome);
-    f.lb_Endereco->setText(c.endereco);
-    f.lb_CidadeUFCep->setText(c.cidadeUfCep);
-    f.lb_ValorPedido->setText(c.valorPedido);
-    f.lb_TaxaEntrega->setText(c.taxaEntrega);
-    f.lb_TaxaAdicional->setText(c.taxaAdicional);
-    f.lb_Desconto->setText(c.desconto);
-    f.lb_Troco->setText(c.troco);
-    f.lb_TOTAL->setText(c.total);
-}
-
 } // namespace
 
-void resetDetailsPanel(TfrmPRINCIPAL& f)
+void TfrmPRINCIPAL::showDetailCaptions(const orderdetail::PanelCaptions& c)
 {
-    showCaptions(f, orderdetail::blankPanelCaptions());
+    // lb_PEDIDO is given room for the longest code and channel before and after the caption.
+    lb_PEDIDO->resize(1000, lb_PEDIDO->height());
+    lb_PEDIDO->setText(c.pedido);
+    lb_PEDIDO->resize(1000, lb_PEDIDO->sizeHint().height());
+    lb_PEDIDO->repaint();
+    lb_PedidoRealizadoEM->setText(c.realizadoEm);
+    lb_Nome->setText(c.nome);
+    lb_Endereco->setText(c.endereco);
+    lb_CidadeUFCep->setText(c.cidadeUfCep);
+    lb_ValorPedido->setText(c.valorPedido);
+    lb_TaxaEntrega->setText(c.taxaEntrega);
+    lb_TaxaAdicional->setText(c.taxaAdicional);
+    lb_Desconto->setText(c.desconto);
+    lb_Troco->setText(c.troco);
+    lb_TOTAL->setText(c.total);
 }
 
-void prepareItemRows(TfrmPRINCIPAL& f)
+void TfrmPRINCIPAL::resetDetailsPanel()
 {
-    ItemRowTemplate& row = f.itemRow;
-    f.cl_Itens->setBeforeDrawItem([&row](int index, QPainter* painter, const QRect& rect, bool) {
+    showDetailCaptions(orderdetail::blankPanelCaptions());
+}
+
+void TfrmPRINCIPAL::prepareItemRows()
+{
+    ItemRowTemplate& row = itemRow;
+    cl_Itens->setBeforeDrawItem([&row](int index, QPainter* painter, const QRect& rect, bool) {
         if (!dm_Velcarion_Zoru)
             return;
-        MemTable& t = dm_Velcarion_Zoru->FDMemTableJson_Itens;
-        if (!t.isOpen() || !t.moveTo(index + 1))
+        const MemTable& t = dm_Velcarion_Zoru->FDMemTableJson_Itens;
+        if (!t.isOpen() || index < 0 || index >= t.recordCount())
             return;
         try {
-            row.lb_DescricaoItem.caption = t.value(QStringLiteral("NOME"));
-            row.lb_ValorItem.caption = t.value(QStringLiteral("SUBTOTAL"));
-            row.lb_DetalhesItem.caption = orderdetail::itemDetailsLine(t);
+            row.lb_DescricaoItem.caption = t.valueAt(index + 1, QStringLiteral("NOME"));
+            row.lb_ValorItem.caption = t.valueAt(index + 1, QStringLiteral("SUBTOTAL"));
+            row.lb_DetalhesItem.caption = orderdetail::itemDetailsLine(t, index + 1);
         } catch (const std::exception&) {
             return; // a table of other fields: the row stays empty
         }
@@ -116,14 +115,14 @@ void TfrmPRINCIPAL::cl_PedidosClick()
 
     MemTable& detalhes = dm_Velcarion_Zoru->FDMemTableJson_Detalhes_Pedido;
     orderdetail::writeDetailTable(detalhes, detail);
-    showCaptions(*this, orderdetail::panelCaptions(detalhes));
+    showDetailCaptions(orderdetail::panelCaptions(detalhes));
     letWindowPaint();
 
     MemTable& itens = dm_Velcarion_Zoru->FDMemTableJson_Itens;
     orderdetail::writeItemTable(itens, items);
     pedidoCarregado = orderId;
     itens.first();
-    prepareItemRows(*this);
+    prepareItemRows();
     cl_Itens->setItemCount(itens.recordCount());
     cl_Itens->viewport()->update();
 }

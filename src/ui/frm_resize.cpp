@@ -2,7 +2,6 @@
 #include "app/controls.h"
 #include "app/unt_PRINCIPAL.h"
 #include "ui/amount_column.h"
-#include "ui/frm_detalhes.h"
 #include "ui/order_row_template.h"
 #include "ui/resize_layout.h"
 
@@ -90,7 +89,7 @@ void TfrmPRINCIPAL::FormResize()
     if (!panel_DETAILS->findChild<AmountColumn*>(QString(), Qt::FindDirectChildrenOnly)) {
         new AmountColumn({lb_ValorPedido, lb_TaxaEntrega, lb_TaxaAdicional, lb_Desconto, lb_Troco, lb_TOTAL},
                          panel_DETAILS);
-        prepareItemRows(*this);
+        prepareItemRows();
     }
 
     cl_Pedidos->viewport()->update();

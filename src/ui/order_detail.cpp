@@ -283,12 +283,14 @@ PanelCaptions blankPanelCaptions()
     return c;
 }
 
-QString itemDetailsLine(const MemTable& items, const QLocale& locale)
+QString itemDetailsLine(const MemTable& items, int recNo, const QLocale& locale)
 {
-    return QStringLiteral("EAN: ") + items.value(QStringLiteral("EAN")) + QStringLiteral(" | ") +
-           items.value(QStringLiteral("QTD")) + QStringLiteral("x | ") +
-           moneyText(moneyValue(items.value(QStringLiteral("VALOR")), locale), locale) +
-           QStringLiteral(" | Desc: ") + items.value(QStringLiteral("DESC_ITEM"));
+    const auto field = [&items, recNo](const char* name) {
+        return items.valueAt(recNo, QLatin1String(name));
+    };
+    return QStringLiteral("EAN: ") + field("EAN") + QStringLiteral(" | ") + field("QTD") +
+           QStringLiteral("x | ") + moneyText(moneyValue(field("VALOR"), locale), locale) +
+           QStringLiteral(" | Desc: ") + field("DESC_ITEM");
 }
 
 } // namespace orderdetail

@@ -71,8 +71,8 @@ PanelCaptions panelCaptions(const MemTable& detail);
 // The panel with no order: empty texts and the bare amount titles.
 PanelCaptions blankPanelCaptions();
 
-// The small line of an item row, from the current record of the item table:
-// EAN: 789 | 3x | R$ 2,50 | Desc: R$ 0,00
-QString itemDetailsLine(const MemTable& items, const QLocale& locale = QLocale());
+// The small line of an item row, from record `recNo` (1-based) of the item table, read without
+// moving its current record:  EAN: 789 | 3x | R$ 2,50 | Desc: R$ 0,00
+QString itemDetailsLine(const MemTable& items, int recNo, const QLocale& locale = QLocale());
 
 } // namespace orderdetail

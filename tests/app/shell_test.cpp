@@ -6,6 +6,7 @@
 #include "settings/settings.h"
 #include "settings/unt_CONFIG.h"
 #include "support/app_fixture.h"
+#include "support/main_window.h"
 #include "support/widget_text.h"
 
 #include <QAction>
@@ -35,10 +36,10 @@ TEST_F(ShellTest, StartsInAnEmptyFolderWithTheDefaultSettingsFile)
     EXPECT_EQ(ConfigTimerApi, "35");
     EXPECT_EQ(ConfigHomolog, "1");
     EXPECT_EQ(ConfigUrl, settings::kUrlProducao);
-    EXPECT_TRUE(frmPRINCIPAL->Timer->isActive());
-    EXPECT_FALSE(frmPRINCIPAL->cl_Pedidos->isEnabled());
-    EXPECT_EQ(frmPRINCIPAL->ContadorSegundos, 0);
-    EXPECT_EQ(comboEntries(frmPRINCIPAL->cb_Filtro), kStartEntries);
+    EXPECT_TRUE(mainWindow().Timer()->isActive());
+    EXPECT_FALSE(mainWindow().cl_Pedidos()->isEnabled());
+    EXPECT_EQ(mainWindow().ContadorSegundos(), 0);
+    EXPECT_EQ(comboEntries(mainWindow().cb_Filtro()), kStartEntries);
     EXPECT_EQ(frmPRINCIPAL->windowTitle(), "Velcarion - e-Commerce | Integração Zoru");
 }
 
@@ -88,23 +89,23 @@ TEST_F(ShellTest, MinimizeResetsTheFiltersAndHidesButTheTrayMenuDoesNot)
 {
     create();
     frmPRINCIPAL->show();
-    frmPRINCIPAL->rg_FILTRO->setItemIndex(2);
-    frmPRINCIPAL->cb_Filtro->clear();
-    frmPRINCIPAL->cb_Filtro->addItems({"Entregue", "Cancelado", "Devolvido"});
-    frmPRINCIPAL->cb_Filtro->setCurrentIndex(1);
+    mainWindow().rg_FILTRO()->setItemIndex(2);
+    mainWindow().cb_Filtro()->clear();
+    mainWindow().cb_Filtro()->addItems({"Entregue", "Cancelado", "Devolvido"});
+    mainWindow().cb_Filtro()->setCurrentIndex(1);
 
     frmPRINCIPAL->ExibirClick(); // the tray menu hides without resetting
     EXPECT_FALSE(frmPRINCIPAL->isVisible());
-    EXPECT_EQ(frmPRINCIPAL->rg_FILTRO->itemIndex(), 2);
-    EXPECT_EQ(frmPRINCIPAL->cb_Filtro->currentText(), "Cancelado");
+    EXPECT_EQ(mainWindow().rg_FILTRO()->itemIndex(), 2);
+    EXPECT_EQ(mainWindow().cb_Filtro()->currentText(), "Cancelado");
     frmPRINCIPAL->ExibirClick();
     EXPECT_TRUE(frmPRINCIPAL->isVisible());
 
     frmPRINCIPAL->showMinimized();
     QTRY_VERIFY(!frmPRINCIPAL->isVisible());
-    EXPECT_EQ(frmPRINCIPAL->rg_FILTRO->itemIndex(), 0);
-    EXPECT_EQ(comboEntries(frmPRINCIPAL->cb_Filtro), kStartEntries);
-    EXPECT_EQ(frmPRINCIPAL->cb_Filtro->currentText(), "Pendentes");
+    EXPECT_EQ(mainWindow().rg_FILTRO()->itemIndex(), 0);
+    EXPECT_EQ(comboEntries(mainWindow().cb_Filtro()), kStartEntries);
+    EXPECT_EQ(mainWindow().cb_Filtro()->currentText(), "Pendentes");
     EXPECT_FALSE(frmPRINCIPAL->windowState() & Qt::WindowMinimized);
     EXPECT_TRUE(frm_Alerta->windowFlags() & Qt::WindowStaysOnTopHint);
 }
@@ -114,15 +115,15 @@ TEST_F(ShellTest, TrayIconAndMenuFollowTheWindowsVisibility)
     create();
     frmPRINCIPAL->show();
     frmPRINCIPAL->PopupMenuPopup();
-    EXPECT_EQ(frmPRINCIPAL->Exibir->text(), "Minimizar");
+    EXPECT_EQ(mainWindow().Exibir()->text(), "Minimizar");
     frmPRINCIPAL->TrayIconClick(); // visible: nothing changes
     EXPECT_TRUE(frmPRINCIPAL->isVisible());
     frmPRINCIPAL->hide();
     frmPRINCIPAL->PopupMenuPopup();
-    EXPECT_EQ(frmPRINCIPAL->Exibir->text(), "Mostrar");
+    EXPECT_EQ(mainWindow().Exibir()->text(), "Mostrar");
     frmPRINCIPAL->TrayIconClick();
     EXPECT_TRUE(frmPRINCIPAL->isVisible());
-    EXPECT_TRUE(frmPRINCIPAL->TrayIcon->isVisible());
+    EXPECT_TRUE(mainWindow().TrayIcon()->isVisible());
 }
 
 TEST_F(ShellTest, AttentionDialogCentresAFourLineMessage)
@@ -165,7 +166,7 @@ TEST_F(ShellTest, SettingsDialogCloseWritesAllSixKeysAndRestartsTheTimer)
 {
     create();
     frmPRINCIPAL->show();
-    frmPRINCIPAL->Timer->stop();
+    mainWindow().Timer()->stop();
     TfrmConfiguracoes* dlg = frmConfiguracoes;
     dlg->show();
     dlg->spEDT_Fila->setText("30"); // beyond the field's own limit: repaired on close
@@ -181,7 +182,7 @@ TEST_F(ShellTest, SettingsDialogCloseWritesAllSixKeysAndRestartsTheTimer)
     for (const char* line : {"orderlist=20", "timerapi=35", "homolog=0", "keyapi=NovaChave123", "details=0",
                              "url=https://hub.test/v2/orders/"})
         EXPECT_TRUE(text.contains(line)) << line << "\n" << text.constData();
-    EXPECT_TRUE(frmPRINCIPAL->Timer->isActive());
+    EXPECT_TRUE(mainWindow().Timer()->isActive());
     EXPECT_EQ(ModoProducao, 1);
     EXPECT_EQ(ChaveProducao, "NovaChave123");
 }
@@ -189,28 +190,28 @@ TEST_F(ShellTest, SettingsDialogCloseWritesAllSixKeysAndRestartsTheTimer)
 TEST_F(ShellTest, SettingsDialogWithAnEmptyCountStaysOpenAndPollingStaysStopped)
 {
     create();
-    frmPRINCIPAL->Timer->stop();
+    mainWindow().Timer()->stop();
     frmConfiguracoes->show();
     frmConfiguracoes->spEDT_Intervalo->setText("");
     frmConfiguracoes->close();
     EXPECT_TRUE(frmConfiguracoes->isVisible());
     EXPECT_EQ(rec.messageBoxes.size(), 1);
-    EXPECT_FALSE(frmPRINCIPAL->Timer->isActive());
+    EXPECT_FALSE(mainWindow().Timer()->isActive());
     frmConfiguracoes->spEDT_Intervalo->setText("60");
     frmConfiguracoes->close();
     EXPECT_FALSE(frmConfiguracoes->isVisible());
-    EXPECT_TRUE(frmPRINCIPAL->Timer->isActive());
+    EXPECT_TRUE(mainWindow().Timer()->isActive());
 }
 
 TEST_F(ShellTest, SettingsButtonPausesPollingWhileTheDialogIsOpen)
 {
     create();
     bool wasStopped = false;
-    QTimer::singleShot(0, [&] { wasStopped = !frmPRINCIPAL->Timer->isActive(); });
+    QTimer::singleShot(0, [&] { wasStopped = !mainWindow().Timer()->isActive(); });
     frmPRINCIPAL->spBTNConfigClick(); // the closer closes the dialog, which saves
     EXPECT_TRUE(wasStopped);
     EXPECT_GE(closer->modalsClosed, 1);
-    EXPECT_TRUE(frmPRINCIPAL->Timer->isActive());
+    EXPECT_TRUE(mainWindow().Timer()->isActive());
 }
 
 // Started without internet, the settings dialog still shows what the file holds: closing it

@@ -2,6 +2,7 @@
 #include "app/unt_PRINCIPAL.h"
 #include "notify/unt_ALERTA.h"
 #include "support/app_fixture.h"
+#include "support/main_window.h"
 
 #include <QScreen>
 #include <QTest>
@@ -74,7 +75,7 @@ TEST_F(AlertaTest, ClicksBringTheMainWindowBackButASingleClickOnTheLogoDoesNot)
 TEST_F(AlertaTest, AClickBringsTheWindowBackOnceWithoutSoundOrFlicker)
 {
     create();
-    frmPRINCIPAL->Timer->stop();
+    mainWindow().Timer()->stop();
     setStayOnTop(frm_Alerta, true);
     frm_Alerta->show();
     ASSERT_EQ(rec.sounds, QStringList{"zoru2.wav"});

@@ -10,6 +10,7 @@
 #include "hub/hub_http.h"
 #include "hub/hub_state.h"
 #include "settings/settings.h"
+#include "support/main_window.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -183,15 +184,15 @@ TEST_F(ListaPedidosTest, FeedAnswersBecomeTheListAsTheOperatorExpects)
         UrlHomologacao = hubUrl;
         hub->sim().setFeedStatus(0);
         ConfigDetails = "0";
-        frmPRINCIPAL->cb_Filtro->setCurrentText("Todos");
+        mainWindow().cb_Filtro()->setCurrentText("Todos");
         serveFeed(kBaseline);
         frmPRINCIPAL->ListaPedidos();
         ASSERT_EQ(rows(), QStringList{kBaselineRow});
 
-        frmPRINCIPAL->Timer->stop();
-        frmPRINCIPAL->circle_StatusApi->setBrushColor(winColor(kUnchanged));
-        frmPRINCIPAL->ContadorSegundos = 5;
-        frmPRINCIPAL->lb_PedidoRealizadoEM->setText("antes");
+        mainWindow().Timer()->stop();
+        mainWindow().circle_StatusApi()->setBrushColor(winColor(kUnchanged));
+        mainWindow().ContadorSegundos() = 5;
+        mainWindow().lb_PedidoRealizadoEM()->setText("antes");
         closer->attentionMessages.clear();
         serveFeed(c.feed);
         hub->sim().setFeedStatus(c.feedStatus);
@@ -199,40 +200,40 @@ TEST_F(ListaPedidosTest, FeedAnswersBecomeTheListAsTheOperatorExpects)
             UrlHomologacao = deadHubUrl();
         hub->sim().setCut(c.cut);
         ConfigDetails = c.details;
-        frmPRINCIPAL->cb_Filtro->setCurrentText(c.combo);
-        ASSERT_EQ(frmPRINCIPAL->cb_Filtro->currentText(), c.combo);
+        mainWindow().cb_Filtro()->setCurrentText(c.combo);
+        ASSERT_EQ(mainWindow().cb_Filtro()->currentText(), c.combo);
 
         frmPRINCIPAL->ListaPedidos();
         hub->sim().setCut(zorusim::Cut::None);
 
         EXPECT_EQ(rows(), c.rows);
-        EXPECT_EQ(frmPRINCIPAL->cl_Pedidos->itemCount(), c.rows.size());
+        EXPECT_EQ(mainWindow().cl_Pedidos()->itemCount(), c.rows.size());
         const bool noAnswer = c.offline || c.cut != zorusim::Cut::None;
         if (c.feedStatus == 0 && !noAnswer) {
             EXPECT_EQ(cancelledRows(), c.cancelled);
         }
-        EXPECT_EQ(frmPRINCIPAL->lb_Pendentes->text(), c.pendentes);
-        EXPECT_EQ(frmPRINCIPAL->Timer->isActive(), c.timerOn);
-        EXPECT_EQ(winColorValue(frmPRINCIPAL->circle_StatusApi->brushColor()), c.light);
+        EXPECT_EQ(mainWindow().lb_Pendentes()->text(), c.pendentes);
+        EXPECT_EQ(mainWindow().Timer()->isActive(), c.timerOn);
+        EXPECT_EQ(winColorValue(mainWindow().circle_StatusApi()->brushColor()), c.light);
         EXPECT_EQ(closer->attentionMessages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
-        EXPECT_EQ(frmPRINCIPAL->ContadorSegundos, 5 + c.counterAdded);
+        EXPECT_EQ(mainWindow().ContadorSegundos(), 5 + c.counterAdded);
         if (c.retorno == "=") {
-            EXPECT_EQ(frmPRINCIPAL->RetornoFeed, c.feed);
+            EXPECT_EQ(mainWindow().RetornoFeed(), c.feed);
         } else if (c.feed.isEmpty() && c.feedStatus == 0 && !noAnswer) {
-            EXPECT_TRUE(frmPRINCIPAL->RetornoFeed.contains("\"id\":9100,"));
+            EXPECT_TRUE(mainWindow().RetornoFeed().contains("\"id\":9100,"));
         } else {
-            EXPECT_EQ(frmPRINCIPAL->RetornoFeed, c.retorno);
+            EXPECT_EQ(mainWindow().RetornoFeed(), c.retorno);
         }
         if (c.light != kUnchanged) {
             EXPECT_TRUE(QRegularExpression("^Última atualização as: \\d\\d:\\d\\d:\\d\\d$")
-                            .match(frmPRINCIPAL->lb_UltimaAtualizacao->text())
+                            .match(mainWindow().lb_UltimaAtualizacao()->text())
                             .hasMatch())
-                << frmPRINCIPAL->lb_UltimaAtualizacao->text().toStdString();
+                << mainWindow().lb_UltimaAtualizacao()->text().toStdString();
         }
         if (c.light == kRed) {
-            EXPECT_EQ(frmPRINCIPAL->lb_PedidoRealizadoEM->text(), "Servidor Zoru Offline no momento.");
+            EXPECT_EQ(mainWindow().lb_PedidoRealizadoEM()->text(), "Servidor Zoru Offline no momento.");
         } else {
-            EXPECT_EQ(frmPRINCIPAL->lb_PedidoRealizadoEM->text(), "antes");
+            EXPECT_EQ(mainWindow().lb_PedidoRealizadoEM()->text(), "antes");
         }
     }
 }
@@ -240,7 +241,7 @@ TEST_F(ListaPedidosTest, FeedAnswersBecomeTheListAsTheOperatorExpects)
 TEST_F(ListaPedidosTest, DetailsSettingReadsEveryOrderAndLeavesTheLastId)
 {
     ConfigDetails = "1";
-    frmPRINCIPAL->cb_Filtro->setCurrentText("Todos");
+    mainWindow().cb_Filtro()->setCurrentText("Todos");
     frmPRINCIPAL->ListaPedidos();
     EXPECT_EQ(orderReads(), 5);
     EXPECT_EQ(OrderIdAtual, "7005");
@@ -262,9 +263,9 @@ TEST_F(ListaPedidosTest, DetailsSettingReadsEveryOrderAndLeavesTheLastId)
 
 TEST_F(ListaPedidosTest, AFeedThatIsNoListRaisesAndKeepsWhatWasWritten)
 {
-    frmPRINCIPAL->cb_Filtro->setCurrentText("Todos");
+    mainWindow().cb_Filtro()->setCurrentText("Todos");
     frmPRINCIPAL->ListaPedidos();
-    ASSERT_EQ(frmPRINCIPAL->cl_Pedidos->itemCount(), 5);
+    ASSERT_EQ(mainWindow().cl_Pedidos()->itemCount(), 5);
     const struct {
         QString feed;
         QStringList rows;
@@ -281,13 +282,13 @@ TEST_F(ListaPedidosTest, AFeedThatIsNoListRaisesAndKeepsWhatWasWritten)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.feed.toStdString());
-        frmPRINCIPAL->Timer->stop();
+        mainWindow().Timer()->stop();
         serveFeed(c.feed);
         EXPECT_THROW(frmPRINCIPAL->ListaPedidos(), ConversionError);
         EXPECT_EQ(rows(), c.rows);
-        EXPECT_EQ(frmPRINCIPAL->cl_Pedidos->itemCount(), 5); // not updated
-        EXPECT_FALSE(frmPRINCIPAL->Timer->isActive());
-        EXPECT_EQ(frmPRINCIPAL->RetornoFeed, c.feed);
+        EXPECT_EQ(mainWindow().cl_Pedidos()->itemCount(), 5); // not updated
+        EXPECT_FALSE(mainWindow().Timer()->isActive());
+        EXPECT_EQ(mainWindow().RetornoFeed(), c.feed);
     }
 }
 
@@ -305,12 +306,12 @@ TEST_F(ListaPedidosTest, AFiveMegabyteFeedOfTenThousandEntriesIsListed)
     const QString big = feed(entries);
     ASSERT_GE(big.size(), 5 * 1000 * 1000);
     serveFeed(big);
-    frmPRINCIPAL->cb_Filtro->setCurrentText("Todos");
+    mainWindow().cb_Filtro()->setCurrentText("Todos");
     frmPRINCIPAL->ListaPedidos();
     // Every order has its CANCELED entry: only those stay.
-    EXPECT_EQ(frmPRINCIPAL->cl_Pedidos->itemCount(), 5000);
+    EXPECT_EQ(mainWindow().cl_Pedidos()->itemCount(), 5000);
     EXPECT_EQ(cancelledRows(), 5000);
-    EXPECT_EQ(frmPRINCIPAL->lb_Pendentes->text(), "Quantidade na Lista: 5000");
+    EXPECT_EQ(mainWindow().lb_Pendentes()->text(), "Quantidade na Lista: 5000");
 }
 
 namespace {
@@ -382,7 +383,7 @@ TEST_F(ListaPedidosTest, ConcurrentOrderReadsGiveTheRowsOfReadsOneAfterAnother)
           "||", "ZR-7005|R$ 99,99|Vupt Market"}},
     };
     ConfigDetails = "1";
-    frmPRINCIPAL->cb_Filtro->setCurrentText("Todos");
+    mainWindow().cb_Filtro()->setCurrentText("Todos");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         hub->sim().setOrderStatusFor("7001", 0);

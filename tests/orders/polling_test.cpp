@@ -8,6 +8,7 @@
 #include "notify/unt_ALERTA.h"
 #include "settings/settings.h"
 #include "settings/unt_CONFIG.h"
+#include "support/main_window.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -40,21 +41,21 @@ TEST_F(PollingTest, RefreshesOnTheFirstTickThenEveryIntervalTicks)
 {
     for (const char* interval : {"35", "40"}) {
         SCOPED_TRACE(interval);
-        frmPRINCIPAL->ContadorSegundos = 0;
+        mainWindow().ContadorSegundos() = 0;
         ConfigTimerApi = interval;
         const int n = QString(interval).toInt();
         const QList<int> ticks = refreshingTicks(2 * n + 2, [this] { return feedReads(); });
         EXPECT_EQ(ticks, (QList<int>{1, n + 1, 2 * n + 1}));
-        EXPECT_TRUE(frmPRINCIPAL->Timer->isActive());
-        EXPECT_TRUE(frmPRINCIPAL->cl_Pedidos->isEnabled());
-        EXPECT_EQ(frmPRINCIPAL->ContadorSegundos, 2);
+        EXPECT_TRUE(mainWindow().Timer()->isActive());
+        EXPECT_TRUE(mainWindow().cl_Pedidos()->isEnabled());
+        EXPECT_EQ(mainWindow().ContadorSegundos(), 2);
     }
-    EXPECT_EQ(frmPRINCIPAL->lb_Pendentes->text(), "Quantidade na Lista: 5");
+    EXPECT_EQ(mainWindow().lb_Pendentes()->text(), "Quantidade na Lista: 5");
     EXPECT_EQ(frm_Alerta->lb_NovosPedidosFila->text(), "Novos Pedidos na fila:5");
     EXPECT_TRUE(QRegularExpression("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d$")
-                    .match(frmPRINCIPAL->lb_DataHora->text())
+                    .match(mainWindow().lb_DataHora()->text())
                     .hasMatch())
-        << frmPRINCIPAL->lb_DataHora->text().toStdString();
+        << mainWindow().lb_DataHora()->text().toStdString();
 }
 
 TEST_F(PollingTest, LoweringTheIntervalBelowTheCountRefreshesAtOnce)
@@ -64,42 +65,42 @@ TEST_F(PollingTest, LoweringTheIntervalBelowTheCountRefreshesAtOnce)
     for (int i = 0; i < 50; ++i)
         frmPRINCIPAL->TimerTimer();
     const int before = feedReads();
-    ASSERT_EQ(frmPRINCIPAL->ContadorSegundos, 51);
+    ASSERT_EQ(mainWindow().ContadorSegundos(), 51);
     ConfigTimerApi = "35";
     frmPRINCIPAL->TimerTimer();
     EXPECT_EQ(feedReads(), before + 1);
-    EXPECT_EQ(frmPRINCIPAL->ContadorSegundos, 1);
+    EXPECT_EQ(mainWindow().ContadorSegundos(), 1);
 }
 
 TEST_F(PollingTest, AFailedRebuildStopsPollingUntilTheSettingsDialogCloses)
 {
-    frmPRINCIPAL->cb_Filtro->setCurrentText("Todos");
+    mainWindow().cb_Filtro()->setCurrentText("Todos");
     frmPRINCIPAL->TimerTimer();
-    ASSERT_EQ(frmPRINCIPAL->cl_Pedidos->itemCount(), 5);
-    frmPRINCIPAL->ContadorSegundos = 35;
+    ASSERT_EQ(mainWindow().cl_Pedidos()->itemCount(), 5);
+    mainWindow().ContadorSegundos() = 35;
     serveFeed("{\"erro\":1}");
     frmPRINCIPAL->TimerTimer();
-    EXPECT_EQ(frmPRINCIPAL->cl_Pedidos->itemCount(), 0);
-    EXPECT_FALSE(frmPRINCIPAL->cl_Pedidos->isEnabled());
-    EXPECT_FALSE(frmPRINCIPAL->Timer->isActive());
-    EXPECT_EQ(frmPRINCIPAL->ContadorSegundos, 0);
+    EXPECT_EQ(mainWindow().cl_Pedidos()->itemCount(), 0);
+    EXPECT_FALSE(mainWindow().cl_Pedidos()->isEnabled());
+    EXPECT_FALSE(mainWindow().Timer()->isActive());
+    EXPECT_EQ(mainWindow().ContadorSegundos(), 0);
     EXPECT_TRUE(closer->attentionMessages.isEmpty()); // the feed text was neither empty nor 403/503
 
     serveFeed("");
     frmConfiguracoes->fillFromSettings(); // its close applies what it shows
     frmConfiguracoes->show();
     frmConfiguracoes->close();
-    EXPECT_TRUE(frmPRINCIPAL->Timer->isActive());
+    EXPECT_TRUE(mainWindow().Timer()->isActive());
     const int before = feedReads();
     frmPRINCIPAL->TimerTimer();
     EXPECT_EQ(feedReads(), before + 1);
-    EXPECT_EQ(frmPRINCIPAL->cl_Pedidos->itemCount(), 5);
-    EXPECT_TRUE(frmPRINCIPAL->cl_Pedidos->isEnabled());
+    EXPECT_EQ(mainWindow().cl_Pedidos()->itemCount(), 5);
+    EXPECT_TRUE(mainWindow().cl_Pedidos()->isEnabled());
 }
 
 TEST_F(PollingTest, HiddenWindowWithOrdersRaisesThePopupAtEveryRefresh)
 {
-    frmPRINCIPAL->cb_Filtro->setCurrentText("Todos");
+    mainWindow().cb_Filtro()->setCurrentText("Todos");
     ASSERT_FALSE(frmPRINCIPAL->isVisible());
     frmPRINCIPAL->TimerTimer();
     EXPECT_TRUE(frm_Alerta->isVisible());
@@ -108,7 +109,7 @@ TEST_F(PollingTest, HiddenWindowWithOrdersRaisesThePopupAtEveryRefresh)
     // Its show handler plays the sound, and the tick starts it again.
     EXPECT_EQ(rec.sounds, (QStringList{"zoru2.wav", "zoru2.wav"}));
 
-    frmPRINCIPAL->ContadorSegundos = 35;
+    mainWindow().ContadorSegundos() = 35;
     frmPRINCIPAL->TimerTimer();
     EXPECT_EQ(rec.sounds.count("zoru2.wav"), 3);
     EXPECT_TRUE(frm_Alerta->isVisible());
@@ -116,16 +117,16 @@ TEST_F(PollingTest, HiddenWindowWithOrdersRaisesThePopupAtEveryRefresh)
 
 TEST_F(PollingTest, NoPopupWhileTheWindowIsVisibleOrTheListIsEmpty)
 {
-    frmPRINCIPAL->cb_Filtro->setCurrentText("Todos");
+    mainWindow().cb_Filtro()->setCurrentText("Todos");
     showAndWaitForShowHandler();
     frmPRINCIPAL->TimerTimer();
     EXPECT_FALSE(frm_Alerta->isVisible());
-    EXPECT_EQ(frmPRINCIPAL->lb_Pendentes->text(), "Quantidade na Lista: 5");
+    EXPECT_EQ(mainWindow().lb_Pendentes()->text(), "Quantidade na Lista: 5");
     EXPECT_FALSE(rec.sounds.contains("zoru2.wav"));
 
     frmPRINCIPAL->hide();
     serveFeed("[]");
-    frmPRINCIPAL->ContadorSegundos = 35;
+    mainWindow().ContadorSegundos() = 35;
     frmPRINCIPAL->TimerTimer();
     EXPECT_FALSE(frm_Alerta->isVisible());
     EXPECT_EQ(frm_Alerta->lb_NovosPedidosFila->text(), "Novos Pedidos na fila:0");
@@ -133,38 +134,38 @@ TEST_F(PollingTest, NoPopupWhileTheWindowIsVisibleOrTheListIsEmpty)
 
 TEST_F(PollingTest, WithoutInternetBothListsAreEmptied)
 {
-    frmPRINCIPAL->cb_Filtro->setCurrentText("Todos");
+    mainWindow().cb_Filtro()->setCurrentText("Todos");
     showAndWaitForShowHandler();
     frmPRINCIPAL->TimerTimer();
-    frmPRINCIPAL->cl_Itens->setItemCount(4);
+    mainWindow().cl_Itens()->setItemCount(4);
     rec.connected = false;
     UrlHomologacao = deadHubUrl();
-    frmPRINCIPAL->ContadorSegundos = 35;
+    mainWindow().ContadorSegundos() = 35;
     frmPRINCIPAL->TimerTimer();
-    EXPECT_EQ(frmPRINCIPAL->lb_Pendentes->text(), "Sem Internet!!!");
+    EXPECT_EQ(mainWindow().lb_Pendentes()->text(), "Sem Internet!!!");
     EXPECT_EQ(frm_Alerta->lb_NovosPedidosFila->text(), "Sem conexão com a internet!!!");
-    EXPECT_EQ(frmPRINCIPAL->cl_Pedidos->itemCount(), 0);
-    EXPECT_EQ(frmPRINCIPAL->cl_Itens->itemCount(), 0);
-    EXPECT_EQ(frmPRINCIPAL->lb_PedidoRealizadoEM->text(), "Servidor Zoru Offline no momento.");
-    EXPECT_TRUE(frmPRINCIPAL->Timer->isActive());
+    EXPECT_EQ(mainWindow().cl_Pedidos()->itemCount(), 0);
+    EXPECT_EQ(mainWindow().cl_Itens()->itemCount(), 0);
+    EXPECT_EQ(mainWindow().lb_PedidoRealizadoEM()->text(), "Servidor Zoru Offline no momento.");
+    EXPECT_TRUE(mainWindow().Timer()->isActive());
 }
 
 TEST_F(PollingTest, ATickDueDuringAnOrderLoadRefreshesRightAfterIt)
 {
     frmPRINCIPAL->TimerTimer();
     const int before = feedReads();
-    frmPRINCIPAL->ContadorSegundos = 35;
+    mainWindow().ContadorSegundos() = 35;
     {
         BusyGuard load;
         frmPRINCIPAL->TimerTimer();
         EXPECT_EQ(feedReads(), before);
         // Only the refresh waits: the timer goes on with the clock and the blinking.
-        EXPECT_TRUE(frmPRINCIPAL->Timer->isActive());
+        EXPECT_TRUE(mainWindow().Timer()->isActive());
         frmPRINCIPAL->TimerTimer(); // a second tick while busy changes nothing
     }
     QTRY_COMPARE(feedReads(), before + 1);
-    EXPECT_TRUE(frmPRINCIPAL->Timer->isActive());
-    EXPECT_EQ(frmPRINCIPAL->ContadorSegundos, 1);
+    EXPECT_TRUE(mainWindow().Timer()->isActive());
+    EXPECT_EQ(mainWindow().ContadorSegundos(), 1);
 }
 
 // While an order load or a hand-off runs, the one-second timer keeps the clock and the blinking
@@ -173,25 +174,25 @@ TEST_F(PollingTest, TheClockAndTheBlinkingGoOnDuringAnOperation)
 {
     frmPRINCIPAL->TimerTimer();
     const int before = feedReads();
-    frmPRINCIPAL->ContadorSegundos = 35;
+    mainWindow().ContadorSegundos() = 35;
     // What each tick left, seen right after it (connected after the window's own handler).
     QList<QColor> titles, counts;
     QStringList clocks;
-    QObject::connect(frmPRINCIPAL->Timer, &QTimer::timeout, [&] {
+    QObject::connect(mainWindow().Timer(), &QTimer::timeout, [&] {
         titles << textColor(frmATENCAO->lb_AtencaoTitulo);
         counts << textColor(frm_Alerta->lb_NovosPedidosFila);
-        clocks << frmPRINCIPAL->lb_DataHora->text();
+        clocks << mainWindow().lb_DataHora()->text();
     });
-    frmPRINCIPAL->Timer->setInterval(20);
-    frmPRINCIPAL->Timer->start();
+    mainWindow().Timer()->setInterval(20);
+    mainWindow().Timer()->start();
     qsizetype seen = 0;
     {
         BusyGuard handOff;
-        frmPRINCIPAL->lb_DataHora->clear();
+        mainWindow().lb_DataHora()->clear();
         QTRY_VERIFY(titles.size() >= 4);
         seen = titles.size();
         EXPECT_EQ(feedReads(), before);
-        EXPECT_TRUE(frmPRINCIPAL->Timer->isActive());
+        EXPECT_TRUE(mainWindow().Timer()->isActive());
     }
     int titleChanges = 0, countChanges = 0;
     for (qsizetype i = 1; i < seen; ++i) {
@@ -202,7 +203,7 @@ TEST_F(PollingTest, TheClockAndTheBlinkingGoOnDuringAnOperation)
     EXPECT_GE(countChanges, 2);
     EXPECT_FALSE(clocks.mid(0, seen).contains(QString()));
     QTRY_COMPARE(feedReads(), before + 1);
-    frmPRINCIPAL->Timer->stop();
+    mainWindow().Timer()->stop();
     EXPECT_EQ(feedReads(), before + 1);
 }
 
@@ -222,54 +223,54 @@ TEST_F(PollingTest, EventsDuringARefreshWaitForItsEnd)
         std::function<bool()> done;
         int feedReadsAfter;
     } cases[] = {
-        {"minimize through the window system", [] { frmPRINCIPAL->rg_FILTRO->setItemIndex(2); },
+        {"minimize through the window system", [] { mainWindow().rg_FILTRO()->setItemIndex(2); },
          [] { frmPRINCIPAL->windowHandle()->showMinimized(); },
          [] {
-             return !frmPRINCIPAL->isVisible() && frmPRINCIPAL->rg_FILTRO->itemIndex() == 0 &&
-                    frmPRINCIPAL->cb_Filtro->currentText() == "Pendentes";
+             return !frmPRINCIPAL->isVisible() && mainWindow().rg_FILTRO()->itemIndex() == 0 &&
+                    mainWindow().cb_Filtro()->currentText() == "Pendentes";
          },
          2},
         {"tray icon", [] { frmPRINCIPAL->hide(); },
-         [] { emit frmPRINCIPAL->TrayIcon->activated(QSystemTrayIcon::Trigger); },
+         [] { emit mainWindow().TrayIcon()->activated(QSystemTrayIcon::Trigger); },
          [] { return frmPRINCIPAL->isVisible(); }, 1},
-        {"stage filter", [] {}, [] { frmPRINCIPAL->rg_FILTRO->setItemIndex(1); },
-         [] { return frmPRINCIPAL->cb_Filtro->currentText() == "Faturado"; }, 2},
-        {"status filter", [] { frmPRINCIPAL->cb_Filtro->setCurrentText("Todos"); },
-         [] { emit frmPRINCIPAL->cb_Filtro->activated(frmPRINCIPAL->cb_Filtro->currentIndex()); },
+        {"stage filter", [] {}, [] { mainWindow().rg_FILTRO()->setItemIndex(1); },
+         [] { return mainWindow().cb_Filtro()->currentText() == "Faturado"; }, 2},
+        {"status filter", [] { mainWindow().cb_Filtro()->setCurrentText("Todos"); },
+         [] { emit mainWindow().cb_Filtro()->activated(mainWindow().cb_Filtro()->currentIndex()); },
          [] { return true; }, 2},
-        {"order click", [] { frmPRINCIPAL->cl_Pedidos->setItemIndex(0); },
-         [] { emit frmPRINCIPAL->cl_Pedidos->itemClicked(); }, [] { return true; }, 1},
+        {"order click", [] { mainWindow().cl_Pedidos()->setItemIndex(0); },
+         [] { emit mainWindow().cl_Pedidos()->itemClicked(); }, [] { return true; }, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        frmPRINCIPAL->rg_FILTRO->setItemIndex(0);
-        frmPRINCIPAL->cb_Filtro->setCurrentText("Todos");
+        mainWindow().rg_FILTRO()->setItemIndex(0);
+        mainWindow().cb_Filtro()->setCurrentText("Todos");
         frmPRINCIPAL->TimerTimer(); // a list to start from, at once
-        frmPRINCIPAL->Timer->stop();
+        mainWindow().Timer()->stop();
         QTRY_VERIFY(!BusyGuard::active());
         c.before();
         QCoreApplication::processEvents();
         hub->sim().clearLog();
         hub->sim().setLatencyMs(300);
         closer->attentionMessages.clear();
-        frmPRINCIPAL->lb_PedidoRealizadoEM->setText("antes");
-        frmPRINCIPAL->ContadorSegundos = 0;
+        mainWindow().lb_PedidoRealizadoEM()->setText("antes");
+        mainWindow().ContadorSegundos() = 0;
         QTimer::singleShot(100, c.during);
 
         frmPRINCIPAL->TimerTimer();
 
-        EXPECT_EQ(frmPRINCIPAL->lb_PedidoRealizadoEM->text(), "antes");
-        EXPECT_EQ(winColorValue(frmPRINCIPAL->circle_StatusApi->brushColor()), 7003136);
+        EXPECT_EQ(mainWindow().lb_PedidoRealizadoEM()->text(), "antes");
+        EXPECT_EQ(winColorValue(mainWindow().circle_StatusApi()->brushColor()), 7003136);
         EXPECT_EQ(feedReads(), 1);
         QTRY_VERIFY(c.done());
         QTRY_COMPARE(feedReads(), c.feedReadsAfter);
         QTRY_VERIFY(!BusyGuard::active());
         hub->sim().setLatencyMs(0);
-        EXPECT_NE(frmPRINCIPAL->lb_PedidoRealizadoEM->text(), "Servidor Zoru Offline no momento.");
-        EXPECT_EQ(winColorValue(frmPRINCIPAL->circle_StatusApi->brushColor()), 7003136);
+        EXPECT_NE(mainWindow().lb_PedidoRealizadoEM()->text(), "Servidor Zoru Offline no momento.");
+        EXPECT_EQ(winColorValue(mainWindow().circle_StatusApi()->brushColor()), 7003136);
         EXPECT_TRUE(closer->attentionMessages.isEmpty()) << closer->attentionMessages.join('|').toStdString();
         if (std::string(c.name) == "order click") {
-            QTRY_COMPARE(frmPRINCIPAL->pedidoCarregado, "7001");
+            QTRY_COMPARE(mainWindow().pedidoCarregado(), "7001");
         }
         if (!frmPRINCIPAL->isVisible()) {
             frmPRINCIPAL->show();
@@ -280,7 +281,7 @@ TEST_F(PollingTest, EventsDuringARefreshWaitForItsEnd)
 
 TEST_F(PollingTest, PopupBlinksOverThreeTicks)
 {
-    frmPRINCIPAL->ContadorSegundos = 1;
+    mainWindow().ContadorSegundos() = 1;
     const struct {
         int count, background;
     } expected[] = {{16728223, 7003136}, {14191360, 16777215}, {16728223, 7003136}};
@@ -290,5 +291,5 @@ TEST_F(PollingTest, PopupBlinksOverThreeTicks)
         EXPECT_EQ(winColorValue(backgroundColor(frm_Alerta)), e.background);
     }
     EXPECT_EQ(feedReads(), 0);
-    EXPECT_EQ(frmPRINCIPAL->ContadorSegundos, 4);
+    EXPECT_EQ(mainWindow().ContadorSegundos(), 4);
 }

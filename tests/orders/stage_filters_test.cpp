@@ -2,6 +2,7 @@
 #include "app/unt_PRINCIPAL.h"
 #include "orders/stage_entries.h"
 #include "support/app_fixture.h"
+#include "support/main_window.h"
 #include "support/test_hub.h"
 #include "support/widget_text.h"
 
@@ -35,7 +36,7 @@ protected:
 
     void clickStage(int stage)
     {
-        const QList<QRadioButton*> buttons = frmPRINCIPAL->rg_FILTRO->findChildren<QRadioButton*>();
+        const QList<QRadioButton*> buttons = mainWindow().rg_FILTRO()->findChildren<QRadioButton*>();
         QTest::mouseClick(buttons.at(stage), Qt::LeftButton);
     }
 
@@ -68,8 +69,8 @@ TEST(StageEntries, EntriesPerStage)
 
 TEST_F(StageFiltersTest, StageClicksReplaceTheEntriesAndRebuildOnlyWhenTheTextChanges)
 {
-    auto* f = frmPRINCIPAL;
-    EXPECT_EQ(comboEntries(f->cb_Filtro), stages::entries(0, true));
+    const MainWindowProbe f = mainWindow();
+    EXPECT_EQ(comboEntries(f.cb_Filtro()), stages::entries(0, true));
 
     const struct {
         int stage;
@@ -82,53 +83,53 @@ TEST_F(StageFiltersTest, StageClicksReplaceTheEntriesAndRebuildOnlyWhenTheTextCh
         {0, kIniciados, "Pendentes", 3}, {0, kIniciados, "Pendentes", 3},
     };
     for (const auto& s : steps) {
-        f->cl_Pedidos->setItemCount(4);
+        f.cl_Pedidos()->setItemCount(4);
         clickStage(s.stage);
-        EXPECT_EQ(f->rg_FILTRO->itemIndex(), s.stage);
-        EXPECT_EQ(comboEntries(f->cb_Filtro), s.entries) << s.stage;
-        EXPECT_EQ(f->cb_Filtro->currentText(), s.selected);
+        EXPECT_EQ(f.rg_FILTRO()->itemIndex(), s.stage);
+        EXPECT_EQ(comboEntries(f.cb_Filtro()), s.entries) << s.stage;
+        EXPECT_EQ(f.cb_Filtro()->currentText(), s.selected);
         EXPECT_EQ(rebuilds(), s.rebuilds) << s.stage;
     }
-    EXPECT_EQ(f->cl_Pedidos->itemCount(), 4); // the last click left the list as it was
+    EXPECT_EQ(f.cl_Pedidos()->itemCount(), 4); // the last click left the list as it was
 
     // Any status other than the stage's first counts as a change.
-    f->cb_Filtro->setCurrentIndex(3);
+    f.cb_Filtro()->setCurrentIndex(3);
     clickStage(0);
-    EXPECT_EQ(f->cb_Filtro->currentText(), "Pendentes");
+    EXPECT_EQ(f.cb_Filtro()->currentText(), "Pendentes");
     EXPECT_EQ(rebuilds(), 4);
 
     // Back from the tray, "Todos" is offered again.
-    f->ApplicationMinimize();
-    EXPECT_EQ(comboEntries(f->cb_Filtro), stages::entries(0, true));
-    EXPECT_EQ(f->rg_FILTRO->itemIndex(), 0);
+    frmPRINCIPAL->ApplicationMinimize();
+    EXPECT_EQ(comboEntries(f.cb_Filtro()), stages::entries(0, true));
+    EXPECT_EQ(f.rg_FILTRO()->itemIndex(), 0);
 }
 
 TEST_F(StageFiltersTest, PickingAStatusResetsThePanelAndRebuilds)
 {
-    auto* f = frmPRINCIPAL;
-    for (QLabel* l : {f->lb_PEDIDO, f->lb_PedidoRealizadoEM, f->lb_Nome, f->lb_Endereco, f->lb_CidadeUFCep,
-                      f->lb_ValorPedido, f->lb_TaxaEntrega, f->lb_TaxaAdicional, f->lb_Desconto, f->lb_Troco,
-                      f->lb_TOTAL})
+    const MainWindowProbe f = mainWindow();
+    for (QLabel* l : {f.lb_PEDIDO(), f.lb_PedidoRealizadoEM(), f.lb_Nome(), f.lb_Endereco(),
+                      f.lb_CidadeUFCep(), f.lb_ValorPedido(), f.lb_TaxaEntrega(), f.lb_TaxaAdicional(),
+                      f.lb_Desconto(), f.lb_Troco(), f.lb_TOTAL()})
         l->setText("texto de um pedido");
-    f->cl_Itens->setItemCount(2);
+    f.cl_Itens()->setItemCount(2);
 
     // A selection made by code is not the operator's: nothing happens.
-    f->cb_Filtro->setCurrentIndex(2);
+    f.cb_Filtro()->setCurrentIndex(2);
     EXPECT_EQ(rebuilds(), 0);
-    EXPECT_EQ(f->lb_Nome->text(), "texto de um pedido");
+    EXPECT_EQ(f.lb_Nome()->text(), "texto de um pedido");
 
-    QTest::keyClick(f->cb_Filtro, Qt::Key_Down);
-    EXPECT_EQ(f->cb_Filtro->currentText(), "Em criação");
+    QTest::keyClick(f.cb_Filtro(), Qt::Key_Down);
+    EXPECT_EQ(f.cb_Filtro()->currentText(), "Em criação");
     EXPECT_EQ(rebuilds(), 1);
-    EXPECT_EQ(f->cl_Itens->itemCount(), 0);
-    EXPECT_EQ(f->lb_PEDIDO->text(), "");
-    EXPECT_EQ(f->lb_PEDIDO->width(), 1000);
-    for (QLabel* l : {f->lb_PedidoRealizadoEM, f->lb_Nome, f->lb_Endereco, f->lb_CidadeUFCep})
+    EXPECT_EQ(f.cl_Itens()->itemCount(), 0);
+    EXPECT_EQ(f.lb_PEDIDO()->text(), "");
+    EXPECT_EQ(f.lb_PEDIDO()->width(), 1000);
+    for (QLabel* l : {f.lb_PedidoRealizadoEM(), f.lb_Nome(), f.lb_Endereco(), f.lb_CidadeUFCep()})
         EXPECT_EQ(l->text(), "");
-    EXPECT_EQ(f->lb_ValorPedido->text(), " + Valor do Pedido: ");
-    EXPECT_EQ(f->lb_TaxaEntrega->text(), " + Taxa de Entrega: ");
-    EXPECT_EQ(f->lb_TaxaAdicional->text(), " + Taxa Adicional:    ");
-    EXPECT_EQ(f->lb_Desconto->text(), " - Desconto:            ");
-    EXPECT_EQ(f->lb_Troco->text(), " - Valor de troco:     ");
-    EXPECT_EQ(f->lb_TOTAL->text(), " TOTAL:          ");
+    EXPECT_EQ(f.lb_ValorPedido()->text(), " + Valor do Pedido: ");
+    EXPECT_EQ(f.lb_TaxaEntrega()->text(), " + Taxa de Entrega: ");
+    EXPECT_EQ(f.lb_TaxaAdicional()->text(), " + Taxa Adicional:    ");
+    EXPECT_EQ(f.lb_Desconto()->text(), " - Desconto:            ");
+    EXPECT_EQ(f.lb_Troco()->text(), " - Valor de troco:     ");
+    EXPECT_EQ(f.lb_TOTAL()->text(), " TOTAL:          ");
 }

@@ -5,6 +5,7 @@
 #include "app/tray_badge.h"
 #include "app/unt_PRINCIPAL.h"
 #include "hub/hub_state.h"
+#include "support/main_window.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -73,7 +74,7 @@ using TrayStatusTest = ListFixture;
 
 TEST_F(TrayStatusTest, TheBadgeAndTooltipFollowThePendingRowsOfEachRefresh)
 {
-    QSystemTrayIcon* tray = frmPRINCIPAL->TrayIcon;
+    QSystemTrayIcon* tray = mainWindow().TrayIcon();
     const struct {
         int pending;
         int others;
@@ -90,14 +91,14 @@ TEST_F(TrayStatusTest, TheBadgeAndTooltipFollowThePendingRowsOfEachRefresh)
     Badge three;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.toolTip);
-        frmPRINCIPAL->cb_Filtro->setCurrentText(QString::fromUtf8(c.filter));
+        mainWindow().cb_Filtro()->setCurrentText(QString::fromUtf8(c.filter));
         serveFeed(feedOf(c.pending, c.others));
-        frmPRINCIPAL->ContadorSegundos = 0;
+        mainWindow().ContadorSegundos() = 0;
         frmPRINCIPAL->TimerTimer();
         EXPECT_EQ(tray->toolTip(), QString::fromUtf8(c.toolTip));
         EXPECT_EQ(trayBadgeText(c.pending), QString::fromUtf8(c.text));
         if (QLatin1String(c.filter) == QLatin1String("Pendentes")) {
-            EXPECT_EQ(frmPRINCIPAL->lb_Pendentes->text(),
+            EXPECT_EQ(mainWindow().lb_Pendentes()->text(),
                       QStringLiteral("Quantidade na Lista: %1").arg(c.pending));
         }
 
@@ -125,7 +126,7 @@ TEST_F(TrayStatusTest, TheBadgeAndTooltipFollowThePendingRowsOfEachRefresh)
 
 TEST_F(TrayStatusTest, AFailedRefreshKeepsTheBadgeAndSaysSinceWhenTheHubIsDown)
 {
-    QSystemTrayIcon* tray = frmPRINCIPAL->TrayIcon;
+    QSystemTrayIcon* tray = mainWindow().TrayIcon();
     serveFeed(feedOf(3, 0));
     frmPRINCIPAL->TimerTimer();
     ASSERT_EQ(tray->toolTip(), QStringLiteral("Velcarion Zoru - 3 pedido(s) aguardando"));
@@ -137,7 +138,7 @@ TEST_F(TrayStatusTest, AFailedRefreshKeepsTheBadgeAndSaysSinceWhenTheHubIsDown)
     QString firstSince;
     for (const QString& url : {deadHubUrl(), deadHubUrl()}) {
         UrlHomologacao = url;
-        frmPRINCIPAL->ContadorSegundos = 0;
+        mainWindow().ContadorSegundos() = 0;
         frmPRINCIPAL->TimerTimer();
         const auto m = downSince.match(tray->toolTip());
         ASSERT_TRUE(m.hasMatch()) << tray->toolTip().toStdString();
@@ -151,14 +152,14 @@ TEST_F(TrayStatusTest, AFailedRefreshKeepsTheBadgeAndSaysSinceWhenTheHubIsDown)
     // A feed that cannot be read is no list either.
     UrlHomologacao = liveUrl;
     serveFeed(QStringLiteral("{\"erro\":1}"));
-    frmPRINCIPAL->ContadorSegundos = 0;
+    mainWindow().ContadorSegundos() = 0;
     frmPRINCIPAL->TimerTimer();
     EXPECT_TRUE(downSince.match(tray->toolTip()).hasMatch()) << tray->toolTip().toStdString();
     EXPECT_EQ(tray->icon().pixmap(QSize(16, 16)).toImage(), before);
 
     serveFeed(feedOf(1, 1));
-    frmPRINCIPAL->Timer->start(); // the failed rebuild stopped polling; the settings close restarts it
-    frmPRINCIPAL->ContadorSegundos = 0;
+    mainWindow().Timer()->start(); // the failed rebuild stopped polling; the settings close restarts it
+    mainWindow().ContadorSegundos() = 0;
     frmPRINCIPAL->TimerTimer();
     EXPECT_EQ(tray->toolTip(), QStringLiteral("Velcarion Zoru - 1 pedido(s) aguardando"));
     EXPECT_NE(tray->icon().pixmap(QSize(16, 16)).toImage(), before);

@@ -14,6 +14,7 @@
 #include "settings/settings.h"
 #include "support/app_fixture.h"
 #include "support/condition_wait.h"
+#include "support/main_window.h"
 #include "support/pdf_text.h"
 #include "support/test_hub.h"
 
@@ -98,7 +99,7 @@ protected:
         MemTable& list = dm_Velcarion_Zoru->FDMemTableJson_Lista_Pedidos;
         for (int row = 1; list.moveTo(row); ++row)
             if (list.value(QStringLiteral("ORDERID")) == orderId) {
-                frmPRINCIPAL->cl_Pedidos->setItemIndex(row - 1);
+                mainWindow().cl_Pedidos()->setItemIndex(row - 1);
                 break;
             }
         frmPRINCIPAL->cl_PedidosClick();
@@ -117,22 +118,22 @@ TEST_F(AutoPrint, EachPendingOrderPrintsOnceWithoutTouchingTheOperatorsOrder)
         feed({entry(1, 5531, "CREATED"), entry(2, 5537, "INVOICED"), entry(3, 5534, "PAYMENT_APPROVED"),
               entry(4, 5536, "confirmed"), entry(5, 5541, "DELIVERED"), entry(6, 5531, "CREATED")})
             .toStdString());
-    frmPRINCIPAL->cb_Filtro->setCurrentText(QStringLiteral("Todos"));
+    mainWindow().cb_Filtro()->setCurrentText(QStringLiteral("Todos"));
     ConfigAutoImprimir = QStringLiteral("0"); // while the operator's order is loaded
     frmPRINCIPAL->ListaPedidos();
     // The operator has an order loaded that is not pending.
     const QStringList byHand = printedByHand(QStringLiteral("5537"));
     ASSERT_FALSE(byHand.isEmpty());
     rec.prints.clear();
-    const QString loadedName = frmPRINCIPAL->lb_Nome->text();
-    const int selectedRow = frmPRINCIPAL->cl_Pedidos->itemIndex();
+    const QString loadedName = mainWindow().lb_Nome()->text();
+    const int selectedRow = mainWindow().cl_Pedidos()->itemIndex();
     ConfigAutoImprimir = QStringLiteral("1");
 
     refreshAndSettle();
     ASSERT_EQ(rec.prints.size(), 3);
-    EXPECT_EQ(frmPRINCIPAL->pedidoCarregado, QStringLiteral("5537"));
-    EXPECT_EQ(frmPRINCIPAL->lb_Nome->text(), loadedName);
-    EXPECT_EQ(frmPRINCIPAL->cl_Pedidos->itemIndex(), selectedRow);
+    EXPECT_EQ(mainWindow().pedidoCarregado(), QStringLiteral("5537"));
+    EXPECT_EQ(mainWindow().lb_Nome()->text(), loadedName);
+    EXPECT_EQ(mainWindow().cl_Pedidos()->itemIndex(), selectedRow);
     EXPECT_TRUE(closer->attentionMessages.isEmpty()) << closer->attentionMessages.join('|').toStdString();
 
     // Each printout is what the button prints for that order, the clock line aside.
@@ -246,7 +247,7 @@ TEST_F(AutoPrint, OnTheRealPrinterEachPendingOrderIsOnePdf)
     const PdfFolder pdfs(folder);
     QtPlatform real;
     setPlatform(&real);
-    frmPRINCIPAL->lb_DataHora->setText(marker);
+    mainWindow().lb_DataHora()->setText(marker);
     refreshAndSettle();
     setPlatform(&rec);
     EXPECT_TRUE(closer->attentionMessages.isEmpty()) << closer->attentionMessages.join('|').toStdString();

@@ -15,6 +15,7 @@
 #include "pos_fixture.h"
 #include "settings/settings.h"
 #include "support/app_fixture.h"
+#include "support/main_window.h"
 #include "window_selection.h"
 #include "zoru_sim.h"
 
@@ -50,7 +51,7 @@ int main(int argc, char** argv)
     RecordingPlatform platform;
     setPlatform(&platform);
     createWindows();
-    frmPRINCIPAL->Timer->stop();
+    mainWindow().Timer()->stop();
     ModalCloser closer;
     UrlProducao = UrlHomologacao = QString::fromLocal8Bit(argv[2]);
     ChaveProducao = ChaveHomologacao = QString::fromLatin1(zorusim::kTokenPadrao);

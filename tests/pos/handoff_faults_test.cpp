@@ -11,6 +11,7 @@
 #include "pos/journal.h"
 #include "settings/settings.h"
 #include "support/firebird_env.h"
+#include "support/main_window.h"
 #include "support/tcp_tools.h"
 
 #include <QDir>
@@ -81,7 +82,7 @@ protected:
         const postest::Order o = postest::pedidoPadrao(postest::uniqueOrderId());
         select(o);
         closer->attentionMessages.clear();
-        frmPRINCIPAL->SpBTN_Faturar->setEnabled(true);
+        mainWindow().SpBTN_Faturar()->setEnabled(true);
         return o;
     }
 };
@@ -331,7 +332,7 @@ TEST_F(HandoffFaults, OneRefusedKeptOrderBlocksNothing)
     good.zoruId = QStringLiteral("8813");
     select(good);
     closer->attentionMessages.clear();
-    frmPRINCIPAL->SpBTN_Faturar->setEnabled(true);
+    mainWindow().SpBTN_Faturar()->setEnabled(true);
     ASSERT_EQ(handOff(), QString());
     EXPECT_EQ(closer->attentionMessages, QStringList{kEnviado});
     EXPECT_EQ(orderRows(good.orderId).size(), 1);
@@ -407,7 +408,7 @@ TEST_F(HandoffFaults, ResolutionNeverWritesTwice)
 // commit names the order the hand-off began with, and those are the rows written.
 TEST_F(HandoffFaults, AMinimizeDuringTheWaitChangesNothingOfTheHandOff)
 {
-    frmPRINCIPAL->Timer->stop();
+    mainWindow().Timer()->stop();
     // The show handler takes the hub settings of the file.
     showAndWaitForShowHandler();
     hub = std::make_unique<TestHub>();

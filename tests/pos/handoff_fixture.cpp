@@ -13,6 +13,7 @@
 #include "pos/handoff.h"
 #include "pos/journal.h"
 #include "support/firebird_env.h"
+#include "support/main_window.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -174,5 +175,5 @@ QStringList HandoffFixture::kept()
 
 bool HandoffFixture::buttonEnabled()
 {
-    return frmPRINCIPAL->SpBTN_Faturar->isEnabled();
+    return mainWindow().SpBTN_Faturar()->isEnabled();
 }

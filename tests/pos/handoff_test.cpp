@@ -4,6 +4,7 @@
 #include "data/fb_connection.h"
 #include "handoff_fixture.h"
 #include "support/firebird_env.h"
+#include "support/main_window.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -52,9 +53,9 @@ TEST_F(HandoffTest, WritesEveryColumnOfBothTables)
         EXPECT_EQ(closer->attentionMessages, QStringList{kEnviado});
         EXPECT_TRUE(buttonEnabled());
         EXPECT_FALSE(onFeed(8812));
-        EXPECT_EQ(frmPRINCIPAL->cl_Itens->itemCount(), 0);
-        EXPECT_EQ(frmPRINCIPAL->lb_TOTAL->text(), QString());
-        EXPECT_EQ(frmPRINCIPAL->cb_Filtro->currentIndex(), 0);
+        EXPECT_EQ(mainWindow().cl_Itens()->itemCount(), 0);
+        EXPECT_EQ(mainWindow().lb_TOTAL()->text(), QString());
+        EXPECT_EQ(mainWindow().cb_Filtro()->currentIndex(), 0);
 
         const auto orders = orderRows(o.orderId);
         ASSERT_EQ(orders.size(), 1);
@@ -176,7 +177,7 @@ TEST_F(HandoffTest, DuplicateRule)
         EXPECT_EQ(closer->attentionMessages, QStringList{c.blocks ? kDuplicado : kEnviado});
         EXPECT_FALSE(onFeed(8812));
         EXPECT_TRUE(buttonEnabled());
-        EXPECT_EQ(frmPRINCIPAL->cl_Itens->itemCount(), 0);
+        EXPECT_EQ(mainWindow().cl_Itens()->itemCount(), 0);
         const auto orders = orderRows(o.orderId);
         ASSERT_EQ(orders.size(), c.blocks ? 1 : 2);
         EXPECT_EQ(orders[0]["CLIENTE"], QStringLiteral("anterior"));
@@ -215,9 +216,9 @@ TEST_F(HandoffTest, ChecksBeforeTheHub)
         o.status = QString::fromUtf8(c.status);
         select(o);
         if (!c.loaded)
-            frmPRINCIPAL->cl_Itens->setItemCount(0);
+            mainWindow().cl_Itens()->setItemCount(0);
         if (c.otherOrderLoaded)
-            frmPRINCIPAL->pedidoCarregado = QStringLiteral("outro");
+            mainWindow().pedidoCarregado() = QStringLiteral("outro");
         rec.connected = c.internet;
         closer->attentionMessages.clear();
         hub->sim().clearLog();
@@ -226,7 +227,7 @@ TEST_F(HandoffTest, ChecksBeforeTheHub)
         EXPECT_EQ(buttonEnabled(), c.enabled);
         EXPECT_EQ(puts(), 0);
         EXPECT_TRUE(orderRows(o.orderId).isEmpty());
-        frmPRINCIPAL->SpBTN_Faturar->setEnabled(true);
+        mainWindow().SpBTN_Faturar()->setEnabled(true);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "support/app_fixture.h"
 #include "support/condition_wait.h"
 #include "support/firebird_env.h"
+#include "support/main_window.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -69,7 +70,7 @@ TEST_F(HistoryScreen, HistoryWindowWithAMorningOfHandOffs)
     pos::Journal().put(e);
 
     create();
-    frmPRINCIPAL->Timer->stop();
+    mainWindow().Timer()->stop();
     frmPRINCIPAL->showHistory();
     HistoryWindow* h = frmPRINCIPAL->findChild<HistoryWindow*>();
     ASSERT_TRUE(h);

@@ -12,6 +12,7 @@
 #include "support/app_fixture.h"
 #include "support/condition_wait.h"
 #include "support/firebird_env.h"
+#include "support/main_window.h"
 #include "support/tcp_tools.h"
 
 #include <QAction>
@@ -125,14 +126,14 @@ TEST_F(HistoryWindowTest, TrayMenuItemOpensTodayWithTheWaitingOrders)
     const QString before = databaseState();
     create();
 
-    QMenu* menu = frmPRINCIPAL->PopupMenu;
+    QMenu* menu = mainWindow().PopupMenu();
     QStringList items;
     for (const QAction* a : menu->actions())
         items << a->text();
     EXPECT_EQ(items, (QStringList{"Exibir", QStringLiteral("Histórico de envios"), "Sair"}));
     menu->popup(QPoint(200, 200));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(frmPRINCIPAL->historyAction).center());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(mainWindow().historyAction()).center());
     ASSERT_TRUE(waitUntil([&] { return shownWith({"9001", "7002", "7001"}); }));
 
     HistoryWindow* h = history();
@@ -205,7 +206,7 @@ TEST_F(HistoryWindowTest, OpeningWaitsForTheOperationInCourse)
     create();
     {
         BusyGuard operation;
-        frmPRINCIPAL->historyAction->trigger();
+        mainWindow().historyAction()->trigger();
         QCoreApplication::processEvents();
         ASSERT_TRUE(history());
         EXPECT_FALSE(history()->isVisible());

@@ -4,6 +4,7 @@
 #include "data/unt_DM.h"
 #include "pos_fixture.h"
 #include "support/app_fixture.h"
+#include "support/main_window.h"
 #include "support/pdf_text.h"
 
 #include <QDir>
@@ -20,9 +21,9 @@ void selectForPrint(const postest::Order& o)
     Tdm_Velcarion_Zoru& dm = *dm_Velcarion_Zoru;
     postest::fillDetails(dm.FDMemTableJson_Detalhes_Pedido, o);
     postest::fillItems(dm.FDMemTableJson_Itens, o);
-    frmPRINCIPAL->cl_Itens->setItemCount(dm.FDMemTableJson_Itens.recordCount());
-    frmPRINCIPAL->lb_Nome->setText(o.cliente);
-    frmPRINCIPAL->lb_ValorPedido->setText(QStringLiteral(" + Valor do Pedido: ") + o.subtotal);
+    mainWindow().cl_Itens()->setItemCount(dm.FDMemTableJson_Itens.recordCount());
+    mainWindow().lb_Nome()->setText(o.cliente);
+    mainWindow().lb_ValorPedido()->setText(QStringLiteral(" + Valor do Pedido: ") + o.subtotal);
 }
 
 } // namespace
@@ -54,7 +55,7 @@ TEST_F(PrintTest, PrintsThePanelAndTheItems)
     const QStringList& l = rec.prints[0];
     EXPECT_EQ(rec.prints[1], l); // printing changes nothing
     EXPECT_EQ(l.size(), 20 + 5 * 4);
-    EXPECT_EQ(l[3], QString(16, QLatin1Char('-')) + frmPRINCIPAL->lb_DataHora->text() +
+    EXPECT_EQ(l[3], QString(16, QLatin1Char('-')) + mainWindow().lb_DataHora()->text() +
                         QString(15, QLatin1Char('-')));
     EXPECT_EQ(l[6], QStringLiteral("Maria da Conceição"));
     EXPECT_EQ(l[32], QStringLiteral(" + Valor do Pedido: R$ 1.237,06"));

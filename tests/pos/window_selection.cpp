@@ -3,6 +3,7 @@
 #include "app/controls.h"
 #include "app/unt_PRINCIPAL.h"
 #include "data/unt_DM.h"
+#include "support/main_window.h"
 
 void selectInWindow(const postest::Order& o)
 {
@@ -10,8 +11,8 @@ void selectInWindow(const postest::Order& o)
     postest::fillListRow(dm.FDMemTableJson_Lista_Pedidos, o);
     postest::fillDetails(dm.FDMemTableJson_Detalhes_Pedido, o);
     postest::fillItems(dm.FDMemTableJson_Itens, o);
-    frmPRINCIPAL->cl_Pedidos->setItemCount(1);
-    frmPRINCIPAL->cl_Pedidos->setItemIndex(0);
-    frmPRINCIPAL->cl_Itens->setItemCount(dm.FDMemTableJson_Itens.recordCount());
-    frmPRINCIPAL->pedidoCarregado = o.orderId;
+    mainWindow().cl_Pedidos()->setItemCount(1);
+    mainWindow().cl_Pedidos()->setItemIndex(0);
+    mainWindow().cl_Itens()->setItemCount(dm.FDMemTableJson_Itens.recordCount());
+    mainWindow().pedidoCarregado() = o.orderId;
 }

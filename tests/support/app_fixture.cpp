@@ -6,6 +6,7 @@
 #include "app/unt_PRINCIPAL.h"
 #include "common/errors.h"
 #include "support/condition_wait.h"
+#include "support/main_window.h"
 
 #include <QTest>
 #include <QTimer>
@@ -45,13 +46,13 @@ void AppFixture::create()
     created = true;
     // Tests call the polling tick themselves: one firing on its own in the middle of a test would
     // refresh the list from whatever hub the settings name.
-    frmPRINCIPAL->Timer->setInterval(24 * 3600 * 1000);
+    mainWindow().Timer()->setInterval(24 * 3600 * 1000);
 }
 
 void AppFixture::showMainWindow()
 {
     create();
-    frmPRINCIPAL->Timer->stop();
+    mainWindow().Timer()->stop();
     showAndWaitForShowHandler();
 }
 

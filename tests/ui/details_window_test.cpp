@@ -8,6 +8,7 @@
 #include "orders/feed.h"
 #include "support/app_fixture.h"
 #include "support/condition_wait.h"
+#include "support/main_window.h"
 #include "support/test_hub.h"
 #include "ui/order_row_template.h"
 #include "ui/resize_layout.h"
@@ -61,21 +62,21 @@ protected:
             t.setValue("STATUS", "CREATED");
             t.post();
         }
-        frmPRINCIPAL->cl_Pedidos->setItemCount(0);
-        frmPRINCIPAL->cl_Pedidos->setItemCount(orderIds.size());
-        frmPRINCIPAL->cl_Pedidos->setEnabled(true);
+        mainWindow().cl_Pedidos()->setItemCount(0);
+        mainWindow().cl_Pedidos()->setItemCount(orderIds.size());
+        mainWindow().cl_Pedidos()->setEnabled(true);
     }
 
     // Paints the item list once its rows are laid out.
     void paintItems()
     {
-        frmPRINCIPAL->cl_Itens->doItemsLayout();
-        frmPRINCIPAL->cl_Itens->grab();
+        mainWindow().cl_Itens()->doItemsLayout();
+        mainWindow().cl_Itens()->grab();
     }
 
     void clickRow(int row)
     {
-        ControlList* list = frmPRINCIPAL->cl_Pedidos;
+        ControlList* list = mainWindow().cl_Pedidos();
         const QRect r = list->visualRect(list->model()->index(row, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, r.center());
     }
@@ -109,35 +110,35 @@ TEST_F(DetailsWindowTest, AClickLoadsTheSelectedOrderIntoTablesPanelAndItems)
     EXPECT_EQ(OrderIdAtual, "7101");
     EXPECT_EQ(detail("CODIGO"), "LOJ-2024-000007101");
     EXPECT_EQ(detail("TOTAL"), "R$ 10.000,00");
-    auto* f = frmPRINCIPAL;
-    EXPECT_EQ(f->lb_PEDIDO->text(), "LOJ-2024-000007101 | Loja Online");
-    EXPECT_EQ(f->lb_PEDIDO->width(), 1000);
-    EXPECT_EQ(f->lb_PedidoRealizadoEM->text(), "Pedido Realizado em 05/03/2024 ás 17:30:00");
-    EXPECT_EQ(f->lb_Nome->text(), "Ana ? Souza");
-    EXPECT_EQ(f->lb_Endereco->text(), "Rua das Flores, 123 - Centro");
-    EXPECT_EQ(f->lb_CidadeUFCep->text(), "São Paulo - Sã | CEP: 01310-100");
-    EXPECT_EQ(f->lb_ValorPedido->text(), " + Valor do Pedido: R$ 1.234,50");
-    EXPECT_EQ(f->lb_TaxaAdicional->text(), " + Taxa Adicional:    R$ 1.000,00");
-    EXPECT_EQ(f->lb_TOTAL->text(), " TOTAL:          R$ 10.000,00");
+    const MainWindowProbe f = mainWindow();
+    EXPECT_EQ(f.lb_PEDIDO()->text(), "LOJ-2024-000007101 | Loja Online");
+    EXPECT_EQ(f.lb_PEDIDO()->width(), 1000);
+    EXPECT_EQ(f.lb_PedidoRealizadoEM()->text(), "Pedido Realizado em 05/03/2024 ás 17:30:00");
+    EXPECT_EQ(f.lb_Nome()->text(), "Ana ? Souza");
+    EXPECT_EQ(f.lb_Endereco()->text(), "Rua das Flores, 123 - Centro");
+    EXPECT_EQ(f.lb_CidadeUFCep()->text(), "São Paulo - Sã | CEP: 01310-100");
+    EXPECT_EQ(f.lb_ValorPedido()->text(), " + Valor do Pedido: R$ 1.234,50");
+    EXPECT_EQ(f.lb_TaxaAdicional()->text(), " + Taxa Adicional:    R$ 1.000,00");
+    EXPECT_EQ(f.lb_TOTAL()->text(), " TOTAL:          R$ 10.000,00");
     EXPECT_FALSE(BusyGuard::active());
 
     MemTable& itens = dm_Velcarion_Zoru->FDMemTableJson_Itens;
     ASSERT_EQ(itens.recordCount(), 3);
-    ASSERT_EQ(f->cl_Itens->itemCount(), 3);
+    ASSERT_EQ(f.cl_Itens()->itemCount(), 3);
     // Painting the item list prepares each row from its record; the last one painted stays.
     paintItems();
-    EXPECT_EQ(f->itemRow.lb_DescricaoItem.caption, "Termômetro digital ? clínico");
-    EXPECT_EQ(f->itemRow.lb_ValorItem.caption, "R$ 1.234,50");
-    EXPECT_EQ(f->itemRow.lb_DetalhesItem.caption, "EAN: ABC-1 | 2x | R$ 617,25 | Desc: R$ 1.234,50");
+    EXPECT_EQ(f.itemRow().lb_DescricaoItem.caption, "Termômetro digital ? clínico");
+    EXPECT_EQ(f.itemRow().lb_ValorItem.caption, "R$ 1.234,50");
+    EXPECT_EQ(f.itemRow().lb_DetalhesItem.caption, "EAN: ABC-1 | 2x | R$ 617,25 | Desc: R$ 1.234,50");
 
     // Another row, another order: the Vupt Market rule applies to its item.
     clickRow(0);
     EXPECT_EQ(orderReads(), 2);
-    EXPECT_EQ(f->lb_PEDIDO->text(), "VPT-7102 | Vupt Market");
-    EXPECT_EQ(f->lb_Endereco->text(), "Retirada no Local, 0 - Retirada no Local");
-    ASSERT_EQ(f->cl_Itens->itemCount(), 1);
+    EXPECT_EQ(f.lb_PEDIDO()->text(), "VPT-7102 | Vupt Market");
+    EXPECT_EQ(f.lb_Endereco()->text(), "Retirada no Local, 0 - Retirada no Local");
+    ASSERT_EQ(f.cl_Itens()->itemCount(), 1);
     paintItems();
-    EXPECT_EQ(f->itemRow.lb_DetalhesItem.caption, "EAN: 789 | 3x | R$ 2,50 | Desc: R$ 0,00");
+    EXPECT_EQ(f.itemRow().lb_DetalhesItem.caption, "EAN: 789 | 3x | R$ 2,50 | Desc: R$ 0,00");
     EXPECT_TRUE(closer->attentionMessages.isEmpty());
 }
 
@@ -153,8 +154,8 @@ TEST_F(DetailsWindowTest, AFailedReadTellsTheOperatorAndKeepsThePreviousOrder)
     EXPECT_EQ(OrderIdAtual, "7102");
     EXPECT_EQ(detail("CODIGO"), "LOJ-2024-000007101");
     EXPECT_EQ(dm_Velcarion_Zoru->FDMemTableJson_Itens.recordCount(), 3);
-    EXPECT_EQ(frmPRINCIPAL->lb_Nome->text(), "Ana ? Souza");
-    EXPECT_EQ(frmPRINCIPAL->cl_Itens->itemCount(), 0);
+    EXPECT_EQ(mainWindow().lb_Nome()->text(), "Ana ? Souza");
+    EXPECT_EQ(mainWindow().cl_Itens()->itemCount(), 0);
     EXPECT_FALSE(BusyGuard::active());
 
     // The hub back: the same click loads.
@@ -169,12 +170,12 @@ TEST_F(DetailsWindowTest, AnAnswerWithoutAnOrderShowsTheEmptyOrder)
     fillList({"424242"});
     clickRow(0);
     EXPECT_TRUE(closer->attentionMessages.isEmpty());
-    auto* f = frmPRINCIPAL;
-    EXPECT_EQ(f->lb_PedidoRealizadoEM->text(), "Pedido Realizado em 30/12/1899 ás 00:00:00");
-    EXPECT_EQ(f->lb_Endereco->text(), "Retirada no Local, 0 - Retirada no Local");
-    EXPECT_EQ(f->lb_CidadeUFCep->text(), "Retirada no Local - XX | CEP: 00000-000");
-    EXPECT_EQ(f->lb_TOTAL->text(), " TOTAL:          R$ 0,00");
-    EXPECT_EQ(f->cl_Itens->itemCount(), 0);
+    const MainWindowProbe f = mainWindow();
+    EXPECT_EQ(f.lb_PedidoRealizadoEM()->text(), "Pedido Realizado em 30/12/1899 ás 00:00:00");
+    EXPECT_EQ(f.lb_Endereco()->text(), "Retirada no Local, 0 - Retirada no Local");
+    EXPECT_EQ(f.lb_CidadeUFCep()->text(), "Retirada no Local - XX | CEP: 00000-000");
+    EXPECT_EQ(f.lb_TOTAL()->text(), " TOTAL:          R$ 0,00");
+    EXPECT_EQ(f.cl_Itens()->itemCount(), 0);
 }
 
 // A large order (read away from the window's thread) loads like a small one; an answer beyond
@@ -199,9 +200,9 @@ TEST_F(DetailsWindowTest, ALargeOrderLoadsWholeAndOneBeyondTheLimitIsAFailedRead
     clickRow(0);
     EXPECT_TRUE(closer->attentionMessages.isEmpty());
     EXPECT_EQ(detail("CODIGO"), "LOJ-2024-000007101");
-    EXPECT_EQ(frmPRINCIPAL->lb_TOTAL->text(), " TOTAL:          R$ 10.000,00");
+    EXPECT_EQ(mainWindow().lb_TOTAL()->text(), " TOTAL:          R$ 10.000,00");
     EXPECT_EQ(dm_Velcarion_Zoru->FDMemTableJson_Itens.recordCount(), many.size());
-    EXPECT_EQ(frmPRINCIPAL->cl_Itens->itemCount(), many.size());
+    EXPECT_EQ(mainWindow().cl_Itens()->itemCount(), many.size());
 
     clickRow(1);
     EXPECT_EQ(closer->attentionMessages, QStringList{kOffline});
@@ -214,7 +215,7 @@ TEST_F(DetailsWindowTest, ArrowKeysReloadOtherListKeysDoNot)
     fillList({"7101", "7102", "7101"});
     clickRow(0);
     ASSERT_EQ(orderReads(), 1);
-    ControlList* list = frmPRINCIPAL->cl_Pedidos;
+    ControlList* list = mainWindow().cl_Pedidos();
 
     QTest::keyClick(list, Qt::Key_Down);
     EXPECT_EQ(list->itemIndex(), 1);
@@ -240,7 +241,7 @@ TEST_F(DetailsWindowTest, ArrowKeysReloadOtherListKeysDoNot)
     }
     EXPECT_EQ(list->itemIndex(), 2);
     EXPECT_EQ(detail("CODIGO"), "LOJ-2024-000007101");
-    EXPECT_EQ(frmPRINCIPAL->cl_Itens->itemCount(), 3);
+    EXPECT_EQ(mainWindow().cl_Itens()->itemCount(), 3);
 
     // A list of one order does not reload on the arrows.
     fillList({"7102"});
@@ -253,7 +254,7 @@ TEST_F(DetailsWindowTest, ArrowKeysReloadOtherListKeysDoNot)
 TEST_F(DetailsWindowTest, ALoadAskedForDuringAnotherOperationRunsOnceAfterIt)
 {
     fillList({"7101", "7102"});
-    frmPRINCIPAL->cl_Pedidos->setItemIndex(1);
+    mainWindow().cl_Pedidos()->setItemIndex(1);
     bool settled = false;
     {
         BusyGuard refreshInFlight;
@@ -293,10 +294,10 @@ TEST_F(DetailsWindowTest, HubTextsShowAsPlainText)
     fillList({"7103"});
     clickRow(0);
     ASSERT_EQ(detail("CODIGO"), "<b>VPT</b>");
-    auto* f = frmPRINCIPAL;
-    EXPECT_EQ(f->lb_Nome->text(), "<h1>Carlos</h1> <img src='x.png'>");
-    for (QLabel* l : {f->lb_PEDIDO, f->lb_PedidoRealizadoEM, f->lb_Nome, f->lb_Endereco, f->lb_CidadeUFCep,
-                      f->lb_ValorPedido, f->lb_TOTAL, f->lb_Pendentes})
+    const MainWindowProbe f = mainWindow();
+    EXPECT_EQ(f.lb_Nome()->text(), "<h1>Carlos</h1> <img src='x.png'>");
+    for (QLabel* l : {f.lb_PEDIDO(), f.lb_PedidoRealizadoEM(), f.lb_Nome(), f.lb_Endereco(),
+                      f.lb_CidadeUFCep(), f.lb_ValorPedido(), f.lb_TOTAL(), f.lb_Pendentes()})
         EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->text().toStdString();
     // A hub error reaches the operator in the attention dialog, as plain text too.
     EXPECT_EQ(frmATENCAO->lb_AtencaoMessagem->textFormat(), Qt::PlainText);
@@ -304,29 +305,29 @@ TEST_F(DetailsWindowTest, HubTextsShowAsPlainText)
 
 TEST_F(DetailsWindowTest, ResizeAppliesTheLayoutToTheWindow)
 {
-    auto* f = frmPRINCIPAL;
+    const MainWindowProbe f = mainWindow();
     for (QSize size : {QSize(1600, 900), QSize(801, 600), QSize(803, 600)}) {
-        f->resize(size);
+        frmPRINCIPAL->resize(size);
         // The window system's answer to the resize is an event of its own.
         QCoreApplication::processEvents();
         ResizeInput in;
-        in.outerWidth = f->frameGeometry().width();
-        in.clientWidth = f->width();
+        in.outerWidth = frmPRINCIPAL->frameGeometry().width();
+        in.clientWidth = frmPRINCIPAL->width();
         const ResizeLayout l = computeResizeLayout(in);
-        EXPECT_EQ(f->panel_DETAILS->width(), l.detailsWidth) << size.width();
-        EXPECT_EQ(f->panel_TOP_RIGHT->width(), l.detailsWidth);
-        EXPECT_EQ(f->panel_FOOTER_RIGHT->width(), l.detailsWidth);
-        EXPECT_EQ(f->cl_Pedidos->width(), l.listWidth);
-        EXPECT_EQ(f->cl_Itens->width(), l.detailsWidth);
-        EXPECT_EQ(f->lb_Titulo_DataHora->x(), l.tituloDataHoraLeft);
-        EXPECT_EQ(f->spBTNConfig->x(), l.configLeft);
-        EXPECT_EQ(f->lb_TOTAL->font().pointSize(), l.totalPt);
-        EXPECT_EQ(f->lb_Nome->font().pointSize(), l.topLabelsPt);
-        EXPECT_TRUE(f->lb_Nome->font().bold());
-        EXPECT_EQ(f->lb_PEDIDO->font().pointSize(), l.pedidoPt);
-        EXPECT_EQ(f->itemRow.lb_ValorItem.font.pointSize(), l.itemRow.valorPt);
-        EXPECT_EQ(f->line_Titulo->width(), l.lineTituloWidth);
-        EXPECT_EQ(f->orderRows->layout.lbDataLeft, l.orderRow.dataLeft);
-        EXPECT_EQ(f->orderRows->layout.statusFont.pointSize(), l.orderRow.statusPt);
+        EXPECT_EQ(f.panel_DETAILS()->width(), l.detailsWidth) << size.width();
+        EXPECT_EQ(f.panel_TOP_RIGHT()->width(), l.detailsWidth);
+        EXPECT_EQ(f.panel_FOOTER_RIGHT()->width(), l.detailsWidth);
+        EXPECT_EQ(f.cl_Pedidos()->width(), l.listWidth);
+        EXPECT_EQ(f.cl_Itens()->width(), l.detailsWidth);
+        EXPECT_EQ(f.lb_Titulo_DataHora()->x(), l.tituloDataHoraLeft);
+        EXPECT_EQ(f.spBTNConfig()->x(), l.configLeft);
+        EXPECT_EQ(f.lb_TOTAL()->font().pointSize(), l.totalPt);
+        EXPECT_EQ(f.lb_Nome()->font().pointSize(), l.topLabelsPt);
+        EXPECT_TRUE(f.lb_Nome()->font().bold());
+        EXPECT_EQ(f.lb_PEDIDO()->font().pointSize(), l.pedidoPt);
+        EXPECT_EQ(f.itemRow().lb_ValorItem.font.pointSize(), l.itemRow.valorPt);
+        EXPECT_EQ(f.line_Titulo()->width(), l.lineTituloWidth);
+        EXPECT_EQ(f.orderRows().layout.lbDataLeft, l.orderRow.dataLeft);
+        EXPECT_EQ(f.orderRows().layout.statusFont.pointSize(), l.orderRow.statusPt);
     }
 }

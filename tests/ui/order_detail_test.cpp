@@ -265,7 +265,7 @@ TEST(OrderDetail, ItemRowLine)
     TRootDTO doc;
     doc.SetAsJson(fixtureOrder("order-pickup.json"));
     const MemTable t = itemTable(doc);
-    EXPECT_EQ(itemDetailsLine(t), "EAN: 789 | 3x | R$ 2,50 | Desc: R$ 0,00");
+    EXPECT_EQ(itemDetailsLine(t, 1), "EAN: 789 | 3x | R$ 2,50 | Desc: R$ 0,00");
     EXPECT_EQ(t.value("COD_INT"), "789");
 }
 

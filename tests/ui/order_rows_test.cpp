@@ -6,6 +6,7 @@
 #include "orders/status_vocabulary.h"
 #include "settings/settings.h"
 #include "support/app_fixture.h"
+#include "support/main_window.h"
 #include "ui/order_row_template.h"
 
 #include <QApplication>
@@ -238,7 +239,7 @@ TEST_F(OrderListPaint, TheListPaintsItsRowsWithoutMovingTheTableAndKeepsTheSelec
     fill(t, {"CREATED", "CANCELED", "SHIPMENT"});
     t.moveTo(3);
     const int recBefore = t.recNo();
-    ControlList* list = frmPRINCIPAL->cl_Pedidos;
+    ControlList* list = mainWindow().cl_Pedidos();
     list->setItemCount(3);
     list->setEnabled(true);
     frmPRINCIPAL->resize(1000, 700);
@@ -248,7 +249,7 @@ TEST_F(OrderListPaint, TheListPaintsItsRowsWithoutMovingTheTableAndKeepsTheSelec
     QImage img = list->viewport()->grab().toImage();
     QTRY_COMPARE(list->itemHeight(), 65);
     img = list->viewport()->grab().toImage();
-    const OrderRowLayout& l = frmPRINCIPAL->orderRows->layout;
+    const OrderRowLayout& l = mainWindow().orderRows().layout;
     const int w = list->viewport()->width();
     const int x = l.recStatusLeft + (w - l.anchorWidth) + l.recStatusWidth / 2;
     EXPECT_EQ(winColorValue(img.pixelColor(x, 9)), 13592846);
@@ -256,8 +257,8 @@ TEST_F(OrderListPaint, TheListPaintsItsRowsWithoutMovingTheTableAndKeepsTheSelec
     // The selected row is tinted over its colour.
     EXPECT_NE(winColorValue(img.pixelColor(x, 65 + 9)), 2237183);
 
-    EXPECT_EQ(frmPRINCIPAL->orderRows->captions.lb_OrderID, "n.º 124");
-    EXPECT_EQ(frmPRINCIPAL->orderRows->captions.lb_Status, "Cancelado");
+    EXPECT_EQ(mainWindow().orderRows().captions.lb_OrderID, "n.º 124");
+    EXPECT_EQ(mainWindow().orderRows().captions.lb_Status, "Cancelado");
     // Painting leaves the table's current record where it was.
     EXPECT_EQ(t.recNo(), recBefore);
     const std::optional<SelectedOrder> s = orderAt(t, list->itemIndex());
@@ -282,7 +283,7 @@ TEST_F(OrderListPaint, TheListIsWhiteUnderADarkTheme)
         dark.setColor(role, QColor(30, 30, 30));
     QApplication::setPalette(dark);
     create();
-    ControlList* list = frmPRINCIPAL->cl_Pedidos;
+    ControlList* list = mainWindow().cl_Pedidos();
     frmPRINCIPAL->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frmPRINCIPAL));
     const struct {

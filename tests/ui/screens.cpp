@@ -5,6 +5,7 @@
 #include "data/unt_DM.h"
 #include "orders/feed.h"
 #include "support/app_fixture.h"
+#include "support/main_window.h"
 #include "support/test_hub.h"
 
 #include <QDir>
@@ -18,7 +19,7 @@ using Screens = AppFixture;
 TEST_F(Screens, MainWindowWithAnOrderLoaded)
 {
     create();
-    frmPRINCIPAL->Timer->stop();
+    mainWindow().Timer()->stop();
     frmPRINCIPAL->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frmPRINCIPAL));
     QTest::qWait(50);
@@ -51,7 +52,7 @@ TEST_F(Screens, MainWindowWithAnOrderLoaded)
         t.setValue("STATUS", r.status);
         t.post();
     }
-    ControlList* list = frmPRINCIPAL->cl_Pedidos;
+    ControlList* list = mainWindow().cl_Pedidos();
     list->setItemCount(3);
     list->setEnabled(true);
 
