@@ -17,9 +17,9 @@
 
 namespace {
 
-pos::PedidoPdv pedido20(const QString& orderId)
+pos::PosOrder pedido20(const QString& orderId)
 {
-    pos::PedidoPdv p;
+    pos::PosOrder p;
     p.id = QStringLiteral("ZR-") + orderId;
     p.orderId = orderId;
     p.cliente = QStringLiteral("Maria da Conceição");
@@ -39,7 +39,7 @@ pos::PedidoPdv pedido20(const QString& orderId)
     p.json = QString(4000, QLatin1Char('x'));
     p.valorTotal = 1234.56;
     for (int i = 0; i < 20; ++i) {
-        pos::ItemPdv it;
+        pos::PosItem it;
         it.codApi = QStringLiteral("%1-%2").arg(orderId).arg(i);
         it.sku = it.ean = QStringLiteral("78910000%1").arg(i, 5, 10, QLatin1Char('0'));
         it.descricao = QStringLiteral("Produto %1").arg(i);
@@ -74,7 +74,7 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     // The journal's file and folder syncs are part of every hand-off's cost.
     pos::Journal journal(dir.filePath(QStringLiteral("diario")));
-    const pos::CommitNoHub commitNoHub = pos::commitNoHub(false);
+    const pos::HubCommit hubCommit = pos::hubCommit(false);
     const QString prefixo = QString::number(QRandomGenerator::global()->bounded(100000, 999999));
 
     auto connect = [&](FbConnection& c) {
@@ -90,9 +90,9 @@ int main(int argc, char** argv)
         std::vector<double> ms;
         FbConnection kept;
         connect(kept);
-        std::unique_ptr<pos::GravadorPdv> keptWriter = std::make_unique<pos::GravadorPdv>(kept);
+        std::unique_ptr<pos::PosWriter> keptWriter = std::make_unique<pos::PosWriter>(kept);
         for (int i = 0; i < kRodadas + 3; ++i) {
-            const pos::PedidoPdv p =
+            const pos::PosOrder p =
                 pedido20(prefixo + QStringLiteral("%1").arg(n++, 4, 10, QLatin1Char('0')));
             OrderIdAtual = p.orderId;
             QElapsedTimer t;
@@ -101,12 +101,12 @@ int main(int argc, char** argv)
                 // As the program does it: a fresh connection per hand-off.
                 FbConnection c;
                 connect(c);
-                pos::GravadorPdv g(c);
+                pos::PosWriter g(c);
                 pos::JournalEntry e = pos::Journal::newEntry(QStringLiteral("8812"), p);
-                pos::entregarAoPdv(g, journal, e, commitNoHub);
+                pos::handOffToPos(g, journal, e, hubCommit);
             } else {
                 pos::JournalEntry e = pos::Journal::newEntry(QStringLiteral("8812"), p);
-                pos::entregarAoPdv(*keptWriter, journal, e, commitNoHub);
+                pos::handOffToPos(*keptWriter, journal, e, hubCommit);
             }
             if (i >= 3) // warm-up
                 ms.push_back(t.nsecsElapsed() / 1e6);

@@ -145,7 +145,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < runs + 3; ++i) {
         QElapsedTimer t;
         t.start();
-        dm_Velcarion_Zoru->abrirConexao();
+        dm_Velcarion_Zoru->openConnection();
         if (i >= 3)
             login.push_back(t.nsecsElapsed() / 1e6);
     }

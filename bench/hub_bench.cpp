@@ -1,5 +1,5 @@
 // Prints how long the order reads of a list rebuild take against zoru-sim on loopback: one after
-// another as the details setting does it, and through TZoru::lerPedidos.
+// another as the details setting does it, and through TZoru::readOrders.
 #include "bench_hub.h"
 #include "hub/ZoruUNT.h"
 
@@ -31,7 +31,7 @@ int main(int argc, char** argv)
             zoru.getConsultaPedidoID(false, r);
         }
         const qint64 sequential = t.restart();
-        zoru.lerPedidos(false, ids, 6);
+        zoru.readOrders(false, ids, 6);
         const qint64 concurrent = t.elapsed();
         std::printf("20 order reads, %d ms hub latency: one by one %lld ms, 6 at once %lld ms\n", latency,
                     static_cast<long long>(sequential), static_cast<long long>(concurrent));

@@ -58,7 +58,7 @@ public:
     QString& RetornoFeed() const { return m_w.RetornoFeed; }
     OrderRows& orderRows() const { return *m_w.orderRows; }
     ItemRowTemplate& itemRow() const { return m_w.itemRow; }
-    QString& pedidoCarregado() const { return m_w.pedidoCarregado; }
+    QString& loadedOrderId() const { return m_w.loadedOrderId; }
 
 private:
     TfrmPRINCIPAL& m_w;

@@ -173,7 +173,7 @@ private:
     // The item list's row template.
     ItemRowTemplate itemRow;
     // The order id whose details and items the tables hold (empty before the first load).
-    QString pedidoCarregado;
+    QString loadedOrderId;
     // The panel's captions as a load worked them out.
     void showDetailCaptions(const orderdetail::PanelCaptions& c);
     // Empties the details panel: no order header, the amount lines with their bare titles.

@@ -73,11 +73,11 @@ void Tdm_Velcarion_Zoru::DataModuleCreate()
 
 void Tdm_Velcarion_Zoru::IniConn()
 {
-    if (!abrirConexao())
+    if (!openConnection())
         platform().messageBox(QString::fromUtf8(dm::kMensagemFalhaConexao));
 }
 
-bool Tdm_Velcarion_Zoru::abrirConexao()
+bool Tdm_Velcarion_Zoru::openConnection()
 {
     QString servidor;
     QString caminho;

@@ -39,7 +39,7 @@ public:
     // fail, shows the failure message box and leaves the connection closed. Never throws.
     void IniConn();
     // IniConn without the message box: true when the connection is open.
-    bool abrirConexao();
+    bool openConnection();
 };
 
 extern Tdm_Velcarion_Zoru* dm_Velcarion_Zoru;

@@ -9,9 +9,9 @@ std::unique_ptr<TZoru> HubClient;
 
 namespace {
 
-struct Operacao {
-    hubhttp::Turn vez;
-    BusyGuard ocupado;
+struct HubOperation {
+    hubhttp::Turn turn;
+    BusyGuard busy;
 };
 
 } // namespace
@@ -74,7 +74,7 @@ bool TZoru::emAndamento()
 
 void TZoru::getFeedPedidos(bool Return, TRetornos& ret)
 {
-    Operacao op;
+    HubOperation op;
     const QString url = hubrules::feedUrl(Return, LimiteFeed);
     const hubhttp::Outcome out = get(Return, url, ret);
     raiseOnFailure(out, url, true);
@@ -89,7 +89,7 @@ void TZoru::getFeedPedidos(bool Return, TRetornos& ret)
 
 void TZoru::getConsultaPedidoID(bool Return, TRetornos& ret)
 {
-    Operacao op;
+    HubOperation op;
     const QString url = hubrules::orderUrl(Return, OrderIdAtual);
     const hubhttp::Outcome out = get(Return, url, ret, &OrderIdAtual);
     raiseOnFailure(out, url, false);
@@ -99,7 +99,7 @@ void TZoru::getConsultaPedidoID(bool Return, TRetornos& ret)
 
 void TZoru::putCommitFeed(bool Return, TRetornos& ret)
 {
-    Operacao op;
+    HubOperation op;
     put(Return, hubrules::feedCommitUrl(Return), zorubody::commit(ZoruIdAtual, OrderIdAtual),
         QStringLiteral("PEDIDO Nº: ") + OrderIdAtual + QStringLiteral(" REMOVIDO DA LISTA COM SUCESSO!!!"),
         ret);
@@ -107,7 +107,7 @@ void TZoru::putCommitFeed(bool Return, TRetornos& ret)
 
 void TZoru::putCommitRastreio(bool Return, TRetornos& ret)
 {
-    Operacao op;
+    HubOperation op;
     put(Return, hubrules::orderUrl(Return, OrderIdAtual, "/tracking"),
         zorubody::rastreio(RastreioCodigo, RastreioUrl, RastreioTransportadora, RastreioDataEnvio),
         QStringLiteral("RASTREIO PEDIDO Nº: ") + OrderIdAtual + QStringLiteral(" INSERIDO COM SUCESSO!"), ret,
@@ -116,7 +116,7 @@ void TZoru::putCommitRastreio(bool Return, TRetornos& ret)
 
 void TZoru::putCommitEntrega(bool Return, TRetornos& ret)
 {
-    Operacao op;
+    HubOperation op;
     put(Return, hubrules::orderUrl(Return, OrderIdAtual, "/delivery"), zorubody::entrega(),
         QStringLiteral("ENTREGA DO PEDIDO Nº: ") + OrderIdAtual + QStringLiteral(" INSERIDA COM SUCESSO!"),
         ret, &OrderIdAtual);
@@ -124,7 +124,7 @@ void TZoru::putCommitEntrega(bool Return, TRetornos& ret)
 
 void TZoru::putCommitFatura(bool Return, TRetornos& ret)
 {
-    Operacao op;
+    HubOperation op;
     put(Return, hubrules::orderUrl(Return, OrderIdAtual, "/invoice"),
         zorubody::fatura(FaturaNumero, FaturaSerie, FaturaChave, FaturaPdf, FaturaXml),
         QStringLiteral("FATURA PEDIDO Nº: ") + OrderIdAtual + QStringLiteral(" INSERIDA COM SUCESSO!"), ret,

@@ -17,12 +17,12 @@ struct TRetornos {
     qint32 cod_retorno = 0; // HTTP status, written only when an answer arrived
 };
 
-// The outcome of one order read of TZoru::lerPedidos: what a getConsultaPedidoID of that order
+// The outcome of one order read of TZoru::readOrders: what a getConsultaPedidoID of that order
 // would have produced, kept aside instead of in the shared state.
-struct LeituraPedido {
+struct OrderRead {
     QString orderId;
     QString url;
-    bool producao = false;
+    bool production = false;
     qint32 status = 0; // 0 when the read failed
     QString json;      // the body as compact JSON text (empty when it is not JSON)
     QString erro;      // the HubError text when the read failed (no answer, status 500 and above)
@@ -41,13 +41,13 @@ public:
     void putCommitEntrega(bool Return, TRetornos& ret);
     void putCommitFatura(bool Return, TRetornos& ret);
 
-    // Reads several orders at once (at most `paralelos` requests in flight over the kept-alive
+    // Reads several orders at once (at most `parallel` requests in flight over the kept-alive
     // connections) and returns one outcome per id, in the order given. Leaves the shared state
-    // alone; the caller applies the outcomes in its own order with aplicarLeitura.
-    std::vector<LeituraPedido> lerPedidos(bool Return, const QStringList& orderIds, int paralelos = 6);
+    // alone; the caller applies the outcomes in its own order with applyOrderRead.
+    std::vector<OrderRead> readOrders(bool Return, const QStringList& orderIds, int parallel = 6);
     // Leaves in the shared state and in `ret` what getConsultaPedidoID would have left for that
     // order (OrderIdAtual, TokenAtual, JsonRetorno, url, cod_retorno); raises its HubError.
-    void aplicarLeitura(const LeituraPedido& leitura, TRetornos& ret);
+    void applyOrderRead(const OrderRead& orderRead, TRetornos& ret);
 
     // True while an operation waits for the hub.
     static bool emAndamento();

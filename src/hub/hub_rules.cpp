@@ -15,29 +15,29 @@ QString urlPiece(const QString& value)
 
 } // namespace
 
-QString baseUrl(bool producao)
+QString baseUrl(bool production)
 {
-    return producao ? UrlProducao : UrlHomologacao;
+    return production ? UrlProducao : UrlHomologacao;
 }
 
-QString accessKey(bool producao)
+QString accessKey(bool production)
 {
-    return producao ? ChaveProducao : ChaveHomologacao;
+    return production ? ChaveProducao : ChaveHomologacao;
 }
 
-QString feedUrl(bool producao, const QString& limit)
+QString feedUrl(bool production, const QString& limit)
 {
-    return baseUrl(producao) + QStringLiteral("feed?limit=") + urlPiece(limit);
+    return baseUrl(production) + QStringLiteral("feed?limit=") + urlPiece(limit);
 }
 
-QString feedCommitUrl(bool producao)
+QString feedCommitUrl(bool production)
 {
-    return baseUrl(producao) + QStringLiteral("feed/commit");
+    return baseUrl(production) + QStringLiteral("feed/commit");
 }
 
-QString orderUrl(bool producao, const QString& orderId, const char* suffix)
+QString orderUrl(bool production, const QString& orderId, const char* suffix)
 {
-    return baseUrl(producao) + urlPiece(orderId) + QLatin1String(suffix);
+    return baseUrl(production) + urlPiece(orderId) + QLatin1String(suffix);
 }
 
 QString failureText(const hubhttp::Outcome& out, const QString& url, bool accept503)

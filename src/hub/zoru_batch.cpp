@@ -8,30 +8,30 @@
 // Several order reads at once over the manager's kept-alive connections: the list rebuild with
 // the details setting on would otherwise wait for one order after another.
 
-std::vector<LeituraPedido> TZoru::lerPedidos(bool Return, const QStringList& orderIds, int paralelos)
+std::vector<OrderRead> TZoru::readOrders(bool Return, const QStringList& orderIds, int parallel)
 {
     // The batch is one operation: single operations stay out while it runs.
     hubhttp::Turn turn;
     const QString token = hubrules::accessKey(Return);
     hubhttp::checkToken(token);
 
-    std::vector<LeituraPedido> result(size_t(orderIds.size()));
+    std::vector<OrderRead> result(size_t(orderIds.size()));
     for (qsizetype i = 0; i < orderIds.size(); ++i) {
-        LeituraPedido& r = result[size_t(i)];
+        OrderRead& r = result[size_t(i)];
         r.orderId = orderIds[i];
-        r.producao = Return;
+        r.production = Return;
         r.url = hubrules::orderUrl(Return, orderIds[i]);
     }
     if (result.empty())
         return result;
 
-    BusyGuard ocupado;
+    BusyGuard busy;
     size_t next = 0, finished = 0;
     std::function<void()> done;
     std::function<void()> launch;
-    // Each finished read starts the next one, so at most `paralelos` are in flight.
+    // Each finished read starts the next one, so at most `parallel` are in flight.
     auto record = [&](size_t i, const hubhttp::Outcome& out) {
-        LeituraPedido& r = result[i];
+        OrderRead& r = result[i];
         r.erro = hubrules::failureText(out, r.url);
         if (!r.falhou()) {
             r.status = out.status;
@@ -56,21 +56,21 @@ std::vector<LeituraPedido> TZoru::lerPedidos(bool Return, const QStringList& ord
     };
     waitForSignal([&](const std::function<void()>& finish) {
         done = finish;
-        for (int k = 0; k < std::max(1, paralelos) && next < result.size(); ++k)
+        for (int k = 0; k < std::max(1, parallel) && next < result.size(); ++k)
             launch();
     });
     return result;
 }
 
-void TZoru::aplicarLeitura(const LeituraPedido& leitura, TRetornos& ret)
+void TZoru::applyOrderRead(const OrderRead& orderRead, TRetornos& ret)
 {
     hubhttp::Turn turn;
-    OrderIdAtual = leitura.orderId;
-    ret.url = leitura.url;
-    TokenAtual = hubrules::accessKey(leitura.producao);
+    OrderIdAtual = orderRead.orderId;
+    ret.url = orderRead.url;
+    TokenAtual = hubrules::accessKey(orderRead.production);
     JsonRetorno.clear();
-    if (leitura.falhou())
-        throw HubError(leitura.erro);
-    ret.cod_retorno = leitura.status;
-    JsonRetorno = leitura.json;
+    if (orderRead.falhou())
+        throw HubError(orderRead.erro);
+    ret.cod_retorno = orderRead.status;
+    JsonRetorno = orderRead.json;
 }

@@ -68,7 +68,7 @@ StatusFilter statusFilter(const QString& comboText)
     return f;
 }
 
-std::vector<OrderExtras> readOrderExtras(const std::vector<FeedEntry>& entries, bool producao)
+std::vector<OrderExtras> readOrderExtras(const std::vector<FeedEntry>& entries, bool production)
 {
     // An order listed twice (one entry per status) is read once: within one rebuild the hub
     // answers the same document for it.
@@ -84,17 +84,17 @@ std::vector<OrderExtras> readOrderExtras(const std::vector<FeedEntry>& entries, 
         }
         readIndex.push_back(*it);
     }
-    std::vector<LeituraPedido> reads;
+    std::vector<OrderRead> reads;
     try {
         if (!HubClient)
             throw HubError(QStringLiteral("CLIENTE DO ZORU NÃO CRIADO!!!"));
-        reads = HubClient->lerPedidos(producao, ids, 6);
+        reads = HubClient->readOrders(production, ids, 6);
     } catch (const ZoruError& e) {
         // Every read would have failed the same way, one after the other.
-        reads.assign(size_t(ids.size()), LeituraPedido{});
+        reads.assign(size_t(ids.size()), OrderRead{});
         for (size_t i = 0; i < reads.size(); ++i) {
             reads[i].orderId = ids[qsizetype(i)];
-            reads[i].producao = producao;
+            reads[i].production = production;
             reads[i].erro = e.text();
         }
     }
@@ -107,7 +107,7 @@ std::vector<OrderExtras> readOrderExtras(const std::vector<FeedEntry>& entries, 
         try {
             TRetornos ret;
             if (HubClient)
-                HubClient->aplicarLeitura(reads[readIndex[i]], ret);
+                HubClient->applyOrderRead(reads[readIndex[i]], ret);
             // Each row shows its own order, read into a document of its own: a read that failed
             // or found no order leaves the row empty, never with the order before it. A large
             // order is parsed while the window keeps painting.
@@ -198,14 +198,14 @@ void fillTables(const FeedRead& read, const std::vector<OrderExtras>& extras, bo
 
 } // namespace
 
-void rebuildOrderList(const QString& feedText, bool details, bool producao, const QString& comboText,
+void rebuildOrderList(const QString& feedText, bool details, bool production, const QString& comboText,
                       MemTable& list, MemTable& cancelled)
 {
     FeedRead read = readFeedWithoutFreezing(feedText);
     // The order reads come before the tables are touched: they wait for the hub, and a repaint
     // meanwhile must find the tables as the last rebuild left them.
     std::vector<OrderExtras> extras =
-        details ? readOrderExtras(read.entries, producao) : std::vector<OrderExtras>();
+        details ? readOrderExtras(read.entries, production) : std::vector<OrderExtras>();
 
     // A page of the feed is listed in place. A long list is built away from the window's thread
     // and swapped in at once. The rows replaced are freed away from it, whatever this feed's

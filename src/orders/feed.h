@@ -39,7 +39,7 @@ struct OrderExtras {
 // as one read after another would. Each row gets its own order's values, all empty when its read
 // failed (no answer, a status other than 200, no JSON, a parse error). The shared document ends
 // with the last order read. Leaves OrderIdAtual at the last id.
-std::vector<OrderExtras> readOrderExtras(const std::vector<FeedEntry>& entries, bool producao);
+std::vector<OrderExtras> readOrderExtras(const std::vector<FeedEntry>& entries, bool production);
 
 // Defines the order list table anew (its eight fields, open, empty, unfiltered) and the table of
 // cancelled orders; the rebuild starts with these.
@@ -51,7 +51,7 @@ void defineCancelledTable(MemTable& cancelled);
 // the rows of the entries before the bad element (and without dropping or filtering). A large
 // feed is read and listed away from the window's thread, which keeps painting meanwhile; the
 // tables change at once, at the end.
-void rebuildOrderList(const QString& feedText, bool details, bool producao, const QString& comboText,
+void rebuildOrderList(const QString& feedText, bool details, bool production, const QString& comboText,
                       MemTable& list, MemTable& cancelled);
 
 // The rows of the list the "Pendentes" filter lets through, whatever filter the list shows now.

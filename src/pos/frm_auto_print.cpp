@@ -57,22 +57,22 @@ void TfrmPRINCIPAL::printNewOrders()
                  orders::pendingRows(dm_Velcarion_Zoru->FDMemTableJson_Lista_Pedidos))
                 pending << row.orderId;
             const QStringList ids = printed.toPrint(pending);
-            std::vector<LeituraPedido> reads;
+            std::vector<OrderRead> reads;
             if (!ids.isEmpty()) {
                 try {
-                    reads = HubClient->lerPedidos(ModoProducao != 0, ids);
+                    reads = HubClient->readOrders(ModoProducao != 0, ids);
                 } catch (const std::exception&) {
                     // The hub is busy or gone: these orders are read again at the next refresh.
                 }
             }
-            for (const LeituraPedido& read : reads) {
+            for (const OrderRead& read : reads) {
                 // Not read this time: tried again at the next refresh, without a word (the list
                 // itself tells when the hub is down).
                 if (read.falhou() || read.status != 200 || read.json.isEmpty())
                     continue;
                 QStringList lines;
                 try {
-                    lines = pos::linhasImpressaoDoPedido(read.json, lb_DataHora->text());
+                    lines = pos::orderPrintoutLines(read.json, lb_DataHora->text());
                 } catch (const ZoruError& e) {
                     failures << printFailed(read.orderId, e.text());
                     continue;

@@ -32,7 +32,7 @@ const char* const kDuplicado =
     "O PEDIDO JÁ FOI ENVIADO PARA \r\nO PDV ANTERIORMENTE.\r\nIMPRIMA O CUPOM NO DIZIVEZO";
 const char* const kEnviado = "O PEDIDO FOI ENVIADO PARA O PDV\r\n FATURE O PEDIDO NO DIZIVEZO!!!";
 
-QString texto(const char* s)
+QString utf8(const char* s)
 {
     return QString::fromUtf8(s);
 }
@@ -64,7 +64,7 @@ void TfrmPRINCIPAL::SpBTN_FaturarClick()
     // is no telling which feed entry to commit.
     const std::optional<SelectedOrder> order = selectedOrder();
     if (cl_Itens->itemCount() == 0 || !order) {
-        showAttention(texto(kSelecione));
+        showAttention(utf8(kSelecione));
         SpBTN_Faturar->setEnabled(true);
         return;
     }
@@ -72,8 +72,8 @@ void TfrmPRINCIPAL::SpBTN_FaturarClick()
     const QString orderId = order->orderId;
     // A refresh may have put another order on the selected row since the panel was loaded: the
     // feed entry committed and the rows written must be those of one and the same order.
-    if (orderId != pedidoCarregado) {
-        showAttention(texto(kSelecione));
+    if (orderId != loadedOrderId) {
+        showAttention(utf8(kSelecione));
         SpBTN_Faturar->setEnabled(true);
         return;
     }
@@ -81,66 +81,66 @@ void TfrmPRINCIPAL::SpBTN_FaturarClick()
 
     if (status == QLatin1String("Cancelado")) {
         setStayOnTop(this, false);
-        showAttention(texto(kStatusRecusado) + status);
+        showAttention(utf8(kStatusRecusado) + status);
         SpBTN_Faturar->setEnabled(true);
         return;
     }
     // A date or amount that cannot be read ends the hand-off before anything is touched.
-    const pos::PedidoPdv pedido =
-        pos::montarPedidoPdv(dm.FDMemTableJson_Detalhes_Pedido, dm.FDMemTableJson_Itens, orderId, status,
-                             QDateTime::currentDateTime());
-    const bool producao = ModoProducao != 0;
+    const pos::PosOrder posOrder =
+        pos::buildPosOrder(dm.FDMemTableJson_Detalhes_Pedido, dm.FDMemTableJson_Itens, orderId, status,
+                           QDateTime::currentDateTime());
+    const bool production = ModoProducao != 0;
     if (!isInternetOk()) {
-        showAttention(texto(kSemInternet));
+        showAttention(utf8(kSemInternet));
         return;
     }
 
     pos::Journal journal;
-    pos::JournalEntry entrada = pos::Journal::newEntry(zoruId, pedido);
+    pos::JournalEntry entry = pos::Journal::newEntry(zoruId, posOrder);
     // The database first: one that cannot be opened stops the hand-off with the order still on
     // the feed (IniConn has told the operator).
     dm.IniConn();
     if (!dm.ConexaoBanco->connected())
         return;
-    pos::GravadorPdv gravador(*dm.ConexaoBanco);
-    pos::ResultadoEntrega r;
+    pos::PosWriter writer(*dm.ConexaoBanco);
+    pos::HandOffResult r;
     try {
-        r = pos::entregarAoPdv(gravador, journal, entrada, pos::commitNoHub(producao));
+        r = pos::handOffToPos(writer, journal, entry, pos::hubCommit(production));
     } catch (const ConversionError& e) {
         // The journal could not be written: the hub was not asked, nothing was written.
         showAttention(e.text() + QStringLiteral("\rO PEDIDO NÃO FOI ENVIADO E CONTINUA NA LISTA DA ZORU!!!"));
         return;
     }
 
-    switch (r.desfecho) {
-    case pos::Desfecho::HubRecusou:
-        showAttention(texto(kHubRecusou));
+    switch (r.outcome) {
+    case pos::HandOffOutcome::HubRefused:
+        showAttention(utf8(kHubRecusou));
         return;
-    case pos::Desfecho::NaoEnviado:
+    case pos::HandOffOutcome::NotSent:
         // Nothing reached the hub: the error's own text, as any failed hub operation.
-        throw HubError(r.erro);
-    case pos::Desfecho::OutraEstacao:
+        throw HubError(r.error);
+    case pos::HandOffOutcome::OtherWorkstation:
         showAttention(QStringLiteral("O PEDIDO Nº %1 ESTÁ SENDO ENVIADO PARA O PDV\rPOR OUTRA ESTAÇÃO NESTE "
                                      "MOMENTO.\rAGUARDE E CONFIRA A LISTA!!!")
                           .arg(orderId));
         SpBTN_Faturar->setEnabled(true);
         return;
-    case pos::Desfecho::Guardado:
+    case pos::HandOffOutcome::Kept:
         // Safe in the journal and written on its own later, so other hand-offs may go on.
         SpBTN_Faturar->setEnabled(true);
         showAttention(
             QStringLiteral("O PEDIDO Nº %1 PODE TER SAÍDO DA LISTA DA ZORU,\rMAS AINDA NÃO FOI "
                            "GRAVADO NO PDV:\r%2\rELE FICOU GUARDADO NESTA ESTAÇÃO E SERÁ\rGRAVADO NO "
                            "PDV AUTOMATICAMENTE!!!")
-                .arg(orderId, r.erro));
+                .arg(orderId, r.error));
         return;
-    case pos::Desfecho::Duplicado:
-    case pos::Desfecho::JaGravado:
+    case pos::HandOffOutcome::Duplicate:
+    case pos::HandOffOutcome::AlreadyWritten:
         clearAfterHandOff();
         letWindowPaint();
-        refreshAfterHandOff(texto(kDuplicado));
+        refreshAfterHandOff(utf8(kDuplicado));
         return;
-    case pos::Desfecho::Enviado:
+    case pos::HandOffOutcome::Sent:
         break;
     }
 
@@ -150,7 +150,7 @@ void TfrmPRINCIPAL::SpBTN_FaturarClick()
         cb_Filtro->setCurrentIndex(0);
     }
     clearAfterHandOff();
-    refreshAfterHandOff(texto(kEnviado));
+    refreshAfterHandOff(utf8(kEnviado));
 }
 
 void TfrmPRINCIPAL::refreshAfterHandOff(const QString& result)

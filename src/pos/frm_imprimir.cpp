@@ -19,15 +19,14 @@ void TfrmPRINCIPAL::SpBTN_ImprimirClick()
     MemTable& detalhes = dm.FDMemTableJson_Detalhes_Pedido;
     detalhes.first();
     const QString total = detalhes.eof() ? QString() : detalhes.value(QStringLiteral("TOTAL"));
-    const pos::PainelImpressao painel{lb_DataHora->text(),    lb_PedidoRealizadoEM->text(),
-                                      lb_Nome->text(),        lb_Endereco->text(),
-                                      lb_CidadeUFCep->text(), lb_ValorPedido->text(),
-                                      lb_TaxaEntrega->text(), lb_TaxaAdicional->text(),
-                                      lb_Desconto->text(),    lb_Troco->text()};
+    const pos::PrintPanel panel{lb_DataHora->text(),    lb_PedidoRealizadoEM->text(), lb_Nome->text(),
+                                lb_Endereco->text(),    lb_CidadeUFCep->text(),       lb_ValorPedido->text(),
+                                lb_TaxaEntrega->text(), lb_TaxaAdicional->text(),     lb_Desconto->text(),
+                                lb_Troco->text()};
     // The whole printout is made before the job opens, so a bad value prints nothing.
-    const QStringList linhas = pos::linhasImpressao(painel, dm.FDMemTableJson_Itens, total);
+    const QStringList lines = pos::printoutLines(panel, dm.FDMemTableJson_Itens, total);
     try {
-        platform().printLines(linhas);
+        platform().printLines(lines);
     } catch (const PrintError& e) {
         showAttention(e.text());
     }

@@ -19,47 +19,47 @@ void TfrmPRINCIPAL::resolvePendingHandOffs(bool always)
     if (journal.count() == 0 && !QFile::exists(pos::legacyRecoveryFile()))
         return;
     BusyGuard busy;
-    const bool producao = ModoProducao != 0;
+    const bool production = ModoProducao != 0;
     Tdm_Velcarion_Zoru& dm = *dm_Velcarion_Zoru;
 
-    pos::ResultadoResolucao r;
-    QString semBanco;
+    pos::ResolutionResult r;
+    QString noDatabase;
     // A fresh connection, as each hand-off takes: the last one may have died with the fault that
     // left these orders waiting.
-    if (!dm.abrirConexao()) {
-        semBanco = QStringLiteral("O BANCO DE DADOS DO PDV NÃO PÔDE SER ABERTO.");
-        r.pendentes = journal.count();
+    if (!dm.openConnection()) {
+        noDatabase = QStringLiteral("O BANCO DE DADOS DO PDV NÃO PÔDE SER ABERTO.");
+        r.left = journal.count();
     } else {
         try {
-            pos::GravadorPdv gravador(*dm.ConexaoBanco);
-            r = pos::resolverPendentes(gravador, journal, pos::commitNoHub(producao));
+            pos::PosWriter writer(*dm.ConexaoBanco);
+            r = pos::resolvePending(writer, journal, pos::hubCommit(production));
         } catch (const ZoruError& e) {
-            semBanco = e.text();
-            r.pendentes = journal.count();
+            noDatabase = e.text();
+            r.left = journal.count();
         }
     }
     if (QCoreApplication::closingDown())
         return;
 
     QStringList lines;
-    if (r.gravados > 0)
-        lines << QStringLiteral("%1 PEDIDO(S) GUARDADO(S) NESTA ESTAÇÃO FORAM GRAVADOS NO PDV.")
-                     .arg(r.gravados);
-    for (const QString& aside : r.separados)
+    if (r.written > 0)
+        lines
+            << QStringLiteral("%1 PEDIDO(S) GUARDADO(S) NESTA ESTAÇÃO FORAM GRAVADOS NO PDV.").arg(r.written);
+    for (const QString& aside : r.setAside)
         lines << QStringLiteral("UM ARQUIVO DE PEDIDO GUARDADO ESTAVA DANIFICADO E FOI SEPARADO EM:\r%1")
                      .arg(aside);
-    if (r.pendentes > 0) {
-        lines << QStringLiteral("%1 PEDIDO(S) AGUARDANDO GRAVAÇÃO NO PDV NESTA ESTAÇÃO:").arg(r.pendentes);
-        lines << r.falhas;
-        if (!semBanco.isEmpty())
-            lines << semBanco;
+    if (r.left > 0) {
+        lines << QStringLiteral("%1 PEDIDO(S) AGUARDANDO GRAVAÇÃO NO PDV NESTA ESTAÇÃO:").arg(r.left);
+        lines << r.failures;
+        if (!noDatabase.isEmpty())
+            lines << noDatabase;
         lines << QStringLiteral("NOVA TENTATIVA A CADA ATUALIZAÇÃO DA LISTA!!!");
     }
     // Told once per change, not at every refresh while the same orders wait for the same reason.
     const QString message = lines.join(QLatin1Char('\r'));
     const QString shown = m_pendingShown;
-    m_pendingShown = r.pendentes > 0 ? message : QString();
-    if (message.isEmpty() || (!always && message == shown && r.gravados == 0 && r.separados.isEmpty()))
+    m_pendingShown = r.left > 0 ? message : QString();
+    if (message.isEmpty() || (!always && message == shown && r.written == 0 && r.setAside.isEmpty()))
         return;
     showAttention(message);
 }

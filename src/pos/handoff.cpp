@@ -44,7 +44,7 @@ QString semAspas(const QString& text)
 
 } // namespace
 
-double valorLido(const QString& text, const QLocale& locale)
+double amountValue(const QString& text, const QLocale& locale)
 {
     QString t = text;
     t.remove(QStringLiteral("R$"), Qt::CaseInsensitive);
@@ -55,21 +55,21 @@ double valorLido(const QString& text, const QLocale& locale)
     return v;
 }
 
-QString statusPdv(const QString& statusTexto)
+QString posStatus(const QString& orderStatusText)
 {
-    return statusTexto == QLatin1String("Criado") ? QStringLiteral("CREATED")
-                                                  : QStringLiteral("PAYMENT_APPROVED");
+    return orderStatusText == QLatin1String("Criado") ? QStringLiteral("CREATED")
+                                                      : QStringLiteral("PAYMENT_APPROVED");
 }
 
-PedidoPdv montarPedidoPdv(MemTable& detalhes, MemTable& itens, const QString& orderId,
-                          const QString& statusTexto, const QDateTime& agora, const QLocale& locale)
+PosOrder buildPosOrder(MemTable& detalhes, MemTable& itens, const QString& orderId,
+                       const QString& orderStatusText, const QDateTime& now, const QLocale& locale)
 {
     detalhes.first();
     if (detalhes.eof())
         throw ConversionError(QStringLiteral("NENHUM PEDIDO CARREGADO PARA ENVIAR AO PDV!!!"));
     auto d = [&](const char* field) { return detalhes.value(QLatin1String(field)); };
 
-    PedidoPdv p;
+    PosOrder p;
     p.id = d("CODIGO");
     p.orderId = orderId;
     p.cliente = d("CLIENTE");
@@ -86,39 +86,39 @@ PedidoPdv montarPedidoPdv(MemTable& detalhes, MemTable& itens, const QString& or
     p.cidade = d("CIDADE");
     p.cep = d("CEP");
     p.estado = d("ESTADO");
-    p.status = statusPdv(statusTexto);
+    p.status = posStatus(orderStatusText);
     // Dates and times go as texts the server converts (month first).
     p.data = dataLida(d("DATA"), locale).toString(QStringLiteral("MM-dd-yyyy"));
     p.hora = horaLida(d("HORA")).toString(QStringLiteral("HH:mm:ss"));
-    p.valorTotal = valorLido(d("TOTAL"), locale);
-    p.ciradoEm = agora.toString(QStringLiteral("MM-dd-yyyy  HH:mm:ss"));
-    p.desconto = valorLido(d("DESCONTO"), locale);
+    p.valorTotal = amountValue(d("TOTAL"), locale);
+    p.ciradoEm = now.toString(QStringLiteral("MM-dd-yyyy  HH:mm:ss"));
+    p.desconto = amountValue(d("DESCONTO"), locale);
     p.obs = QStringLiteral("PEDIDO FATURADO (DATA HORA DO DISPOSITIVO) EM: ") +
-            agora.date().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" AS: ") +
-            agora.time().toString(QStringLiteral("HH:mm:ss"));
+            now.date().toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" AS: ") +
+            now.time().toString(QStringLiteral("HH:mm:ss"));
     p.json = d("JSON");
-    p.acressimo = valorLido(d("ACRESSIMO"), locale);
-    p.troco = valorLido(d("TROCO"), locale);
-    p.taxaEntrega = valorLido(d("ENTREGA"), locale);
+    p.acressimo = amountValue(d("ACRESSIMO"), locale);
+    p.troco = amountValue(d("TROCO"), locale);
+    p.taxaEntrega = amountValue(d("ENTREGA"), locale);
     p.complemento = d("COMPLEMENTO");
     p.marketplace = d("APP");
 
     for (itens.first(); !itens.eof(); itens.next()) {
         auto v = [&](const char* field) { return itens.value(QLatin1String(field)); };
-        ItemPdv i;
-        i.quantidade = valorLido(v("QTD"), locale);
+        PosItem i;
+        i.quantidade = amountValue(v("QTD"), locale);
         if (i.quantidade < 1)
             continue;
         i.codApi = v("COD_API");
         i.sku = v("COD_INT");
         i.ean = v("EAN");
         i.descricao = v("NOME");
-        i.valorUnitario = valorLido(v("VALOR"), locale);
-        i.subtotal = valorLido(v("SUBTOTAL"), locale);
-        i.desconto = valorLido(v("DESC_ITEM"), locale);
-        i.taxaEntrega = valorLido(v("ENTREGA_ITEM"), locale);
-        i.acressimo = valorLido(v("ACRESSIMO_ITEM"), locale);
-        i.totalItem = valorLido(v("TOTAL_ITEM"), locale);
+        i.valorUnitario = amountValue(v("VALOR"), locale);
+        i.subtotal = amountValue(v("SUBTOTAL"), locale);
+        i.desconto = amountValue(v("DESC_ITEM"), locale);
+        i.taxaEntrega = amountValue(v("ENTREGA_ITEM"), locale);
+        i.acressimo = amountValue(v("ACRESSIMO_ITEM"), locale);
+        i.totalItem = amountValue(v("TOTAL_ITEM"), locale);
         i.imagem = semAspas(v("IMAGEM"));
         p.itens.push_back(i);
     }
@@ -127,7 +127,7 @@ PedidoPdv montarPedidoPdv(MemTable& detalhes, MemTable& itens, const QString& or
 
 // ---- The recovery file's form of an order.
 
-QJsonObject PedidoPdv::toJson() const
+QJsonObject PosOrder::toJson() const
 {
     QJsonObject o{{QStringLiteral("ID"), id},
                   {QStringLiteral("ORDER_ID"), orderId},
@@ -157,7 +157,7 @@ QJsonObject PedidoPdv::toJson() const
     else
         o.insert(QStringLiteral("NUMERO"), numero.toLongLong());
     QJsonArray a;
-    for (const ItemPdv& i : itens)
+    for (const PosItem& i : itens)
         a.append(QJsonObject{{QStringLiteral("COD_API"), i.codApi},
                              {QStringLiteral("SKU"), i.sku},
                              {QStringLiteral("EAN"), i.ean},
@@ -174,11 +174,11 @@ QJsonObject PedidoPdv::toJson() const
     return o;
 }
 
-PedidoPdv PedidoPdv::fromJson(const QJsonObject& o)
+PosOrder PosOrder::fromJson(const QJsonObject& o)
 {
     auto s = [&](const char* k) { return o.value(QLatin1String(k)).toString(); };
     auto n = [&](const char* k) { return o.value(QLatin1String(k)).toDouble(); };
-    PedidoPdv p;
+    PosOrder p;
     p.id = s("ID");
     p.orderId = s("ORDER_ID");
     p.cliente = s("CLIENTE");
@@ -208,7 +208,7 @@ PedidoPdv PedidoPdv::fromJson(const QJsonObject& o)
         const QJsonObject io = v.toObject();
         auto is = [&](const char* k) { return io.value(QLatin1String(k)).toString(); };
         auto in = [&](const char* k) { return io.value(QLatin1String(k)).toDouble(); };
-        ItemPdv i;
+        PosItem i;
         i.codApi = is("COD_API");
         i.sku = is("SKU");
         i.ean = is("EAN");

@@ -22,7 +22,7 @@ struct JournalEntry;
 class Journal;
 
 // One row of PEDIDOSWEBITENS, values ready to bind.
-struct ItemPdv {
+struct PosItem {
     QString codApi, sku, ean, descricao, imagem;
     double valorUnitario = 0, quantidade = 0, subtotal = 0, desconto = 0, taxaEntrega = 0, acressimo = 0,
            totalItem = 0;
@@ -30,112 +30,112 @@ struct ItemPdv {
 
 // One row of PEDIDOSWEB with its items, values ready to bind. NUMERO is either the integer 0 or a
 // text; ENDERECO is NULL when empty.
-struct PedidoPdv {
+struct PosOrder {
     QString id, orderId, cliente, email, cpf, endereco, bairro, cidade, cep, estado, status, data, hora,
         ciradoEm, obs, json, complemento, marketplace;
     QVariant numero;
     double valorTotal = 0, desconto = 0, acressimo = 0, troco = 0, taxaEntrega = 0;
-    std::vector<ItemPdv> itens;
+    std::vector<PosItem> itens;
 
     QJsonObject toJson() const;
-    static PedidoPdv fromJson(const QJsonObject& o);
+    static PosOrder fromJson(const QJsonObject& o);
 };
 
 // An amount as shown ("R$ 1.234,56", "12,5"): every "R$" in any letter case removed, blanks
 // trimmed, group separators ignored. Throws ConversionError for a text that is no amount.
-double valorLido(const QString& text, const QLocale& locale = QLocale());
+double amountValue(const QString& text, const QLocale& locale = QLocale());
 
 // "CREATED" for the status text "Criado", "PAYMENT_APPROVED" for any other.
-QString statusPdv(const QString& statusTexto);
+QString posStatus(const QString& orderStatusText);
 
 // The order's values from the detail table's one row and the item table (items with QTD below
 // 1 left out), the list row's order id and status text, and the moment of the hand-off. Throws
 // ConversionError for a date, time or amount that cannot be read.
-PedidoPdv montarPedidoPdv(MemTable& detalhes, MemTable& itens, const QString& orderId,
-                          const QString& statusTexto, const QDateTime& agora,
-                          const QLocale& locale = QLocale());
+PosOrder buildPosOrder(MemTable& detalhes, MemTable& itens, const QString& orderId,
+                       const QString& orderStatusText, const QDateTime& now,
+                       const QLocale& locale = QLocale());
 
 // Writes orders through one connection; the statements are prepared at first use and kept.
-class GravadorPdv {
+class PosWriter {
 public:
-    explicit GravadorPdv(FbConnection& conexao);
-    ~GravadorPdv();
-    GravadorPdv(const GravadorPdv&) = delete;
-    GravadorPdv& operator=(const GravadorPdv&) = delete;
+    explicit PosWriter(FbConnection& connection);
+    ~PosWriter();
+    PosWriter(const PosWriter&) = delete;
+    PosWriter& operator=(const PosWriter&) = delete;
 
-    FbConnection& conexao() { return m_conexao; }
+    FbConnection& connection() { return m_connection; }
     // True when PEDIDOSWEB holds a row of that order whose CANCELADO is not 'Y' (NULL counts as
     // not sent). Throws DbError.
-    bool jaEnviado(const QString& orderId);
+    bool alreadySent(const QString& orderId);
     // Writes the order row and its item rows in the connection's open transaction; returns the
     // CODIGO the order row received. Throws DbError.
-    qint64 gravar(const PedidoPdv& pedido);
+    qint64 write(const PosOrder& order);
 
     // The program's own table of hand-offs (created on first use): one row per order id, locked by
     // the transaction that hands the order off, so two workstations never write one order at once,
     // and marked with the hand-off that wrote it.
-    void prepararEnvios();
+    void prepareHandOffTable();
     // Takes the order's row lock in the open transaction; waits at most the connection's lock
     // time-out. Throws DbError (a lock conflict when another workstation holds or just used it).
-    void travar(const QString& orderId);
+    void lock(const QString& orderId);
     // The mark of the hand-off whose rows are committed for that order (empty when none).
-    QString marcaGravada(const QString& orderId);
+    QString writtenMark(const QString& orderId);
     // Marks the order as written by that hand-off, in the open transaction.
-    void marcar(const QString& orderId, const QString& marca, qint64 codigo);
+    void mark(const QString& orderId, const QString& token, qint64 code);
 
     // Tests: runs between the order row and its items (where another workstation may write).
-    std::function<void()> aposPedidoParaTestes;
+    std::function<void()> afterOrderForTests;
 
 private:
-    struct Comandos;
-    FbConnection& m_conexao;
-    std::unique_ptr<Comandos> m_cmd;
-    bool m_enviosPronto = false;
+    struct Statements;
+    FbConnection& m_connection;
+    std::unique_ptr<Statements> m_cmd;
+    bool m_handOffTableReady = false;
 };
 
 // The program's own table in the suite's database, exactly as db/zoru_pdv_envios.sql holds it.
-extern const char* const kTabelaEnvios;
+extern const char* const kHandOffTable;
 
 // True when the error says another transaction holds or has just changed the same row.
-bool conflitoDeTrava(const ZoruError& e);
+bool isLockConflict(const ZoruError& e);
 
 // What became of one commit on the hub.
-struct ResultadoCommit {
-    enum class Tipo {
-        Respondeu,    // an answer with a status below 500
-        NaoEnviado,   // failed before anything reached the hub
-        TalvezEnviado // no answer after sending, a status of 500 or above, the wait cut short
+struct CommitResult {
+    enum class Kind {
+        Answered, // an answer with a status below 500
+        NotSent,  // failed before anything reached the hub
+        MaybeSent // no answer after sending, a status of 500 or above, the wait cut short
     };
-    Tipo tipo = Tipo::Respondeu;
+    Kind kind = Kind::Answered;
     int status = 0;
-    QString erro;
+    QString error;
 };
-using CommitNoHub = std::function<ResultadoCommit(const JournalEntry&)>;
+using HubCommit = std::function<CommitResult(const JournalEntry&)>;
 
 // The commit through the program's hub client (putCommitFeed), production or staging.
-CommitNoHub commitNoHub(bool producao);
+HubCommit hubCommit(bool production);
 
-enum class Desfecho {
-    Enviado,      // written and committed, off the feed
-    Duplicado,    // already in the database; nothing written
-    JaGravado,    // (resolution) this very hand-off's rows were committed earlier
-    HubRecusou,   // the hub answered other than 2xx (`status`); nothing written, kept in the journal
-    NaoEnviado,   // the commit failed before reaching the hub (`erro`); nothing written
-    OutraEstacao, // another workstation holds the order's lock; nothing done
-    Guardado, // the hub may have taken it (or took it) but the rows are not committed: kept in the journal
-              // (`erro`)
+enum class HandOffOutcome {
+    Sent,             // written and committed, off the feed
+    Duplicate,        // already in the database; nothing written
+    AlreadyWritten,   // (resolution) this very hand-off's rows were committed earlier
+    HubRefused,       // the hub answered other than 2xx (`status`); nothing written, kept in the journal
+    NotSent,          // the commit failed before reaching the hub (`error`); nothing written
+    OtherWorkstation, // another workstation holds the order's lock; nothing done
+    Kept, // the hub may have taken it (or took it) but the rows are not committed: kept in the journal
+          // (`error`)
 };
 
-struct ResultadoEntrega {
-    Desfecho desfecho = Desfecho::Enviado;
-    qint64 codigo = 0; // CODIGO of the order row (Enviado)
-    int status = 0;    // the hub's answer, when one came
-    QString erro;      // why (NaoEnviado, Guardado)
+struct HandOffResult {
+    HandOffOutcome outcome = HandOffOutcome::Sent;
+    qint64 code = 0; // CODIGO of the order row (Sent)
+    int status = 0;  // the hub's answer, when one came
+    QString error;   // why (NotSent, Kept)
 };
 
-enum class Modo {
-    Entrega,  // the operator's hand-off: the entry is written to the journal before the hub is asked
-    Resolucao // an entry already in the journal
+enum class Mode {
+    HandOff,   // the operator's hand-off: the entry is written to the journal before the hub is asked
+    Resolution // an entry already in the journal
 };
 
 // One hand-off on an open connection, in one transaction: the order's lock, the duplicate check,
@@ -143,22 +143,22 @@ enum class Modo {
 // 204. The entry leaves the journal once the rows are committed or the hub certainly did not act.
 // Throws DbError for a statement that fails before the hub is asked (nothing written, the entry
 // untouched), ConversionError when the journal cannot be written (the hub not asked).
-ResultadoEntrega entregarAoPdv(GravadorPdv& gravador, Journal& journal, JournalEntry& entrada,
-                               const CommitNoHub& commitNoHub, Modo modo = Modo::Entrega);
+HandOffResult handOffToPos(PosWriter& writer, Journal& journal, JournalEntry& entry,
+                           const HubCommit& hubCommit, Mode mode = Mode::HandOff);
 
 // Tests: called at each step of a hand-off: "travar", "consultar", "gravar", "diario", "hub" (before
 // the commit on the hub), "commit" (after the hub's 204, before the database commit).
-extern std::function<void(const char*)> passoParaTestes;
+extern std::function<void(const char*)> stepForTests;
 
 // Resolves every entry of the journal, oldest first; each failure leaves its entry (with the
 // reason) for the next try and the others go on.
-struct ResultadoResolucao {
-    int gravados = 0;      // written now
-    int descartados = 0;   // found already written
-    QStringList falhas;    // "Nº <order id>: <reason>" of the entries left
-    QStringList separados; // damaged files set aside
-    int pendentes = 0;     // entries left
+struct ResolutionResult {
+    int written = 0;      // written now
+    int dropped = 0;      // found already written
+    QStringList failures; // "Nº <order id>: <reason>" of the entries left
+    QStringList setAside; // damaged files set aside
+    int left = 0;         // entries left
 };
-ResultadoResolucao resolverPendentes(GravadorPdv& gravador, Journal& journal, const CommitNoHub& commitNoHub);
+ResolutionResult resolvePending(PosWriter& writer, Journal& journal, const HubCommit& hubCommit);
 
 } // namespace pos

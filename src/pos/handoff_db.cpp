@@ -14,7 +14,7 @@ namespace {
 
 // The order row takes its CODIGO from the generator within its own statement and hands it back,
 // so the items carry that very value whatever other workstations draw meanwhile.
-const char* const kInsertPedido =
+const char* const kInsertOrder =
     "INSERT INTO PEDIDOSWEB (CODIGO, ID, ORDER_ID, CLIENTE, NOME, EMAIL, CPF, ENDERECO, NUMERO, BAIRRO, "
     "CIDADE, CEP, ESTADO, STATUS, DATA, HORA, VALORTOTAL, CIRADO_EM, DESCONTO, WEBAPP, OBS, JSON, CANCELADO, "
     "ACRESSIMO, TROCO, TAXAENTREGA, COMPLEMENTO, MARKETPLACE) "
@@ -31,19 +31,20 @@ const char* const kInsertItem =
     ":VALORUNITARIO, :QUANTIDADE, :SUBTOTAL, :DESCONTO, :TAXAENTREGA, :ACRESSIMO, :TOTALITEM, :IMAGEM, 'N', "
     "NULL, NULL, NULL)";
 
-const char* const kJaEnviado = "SELECT CODIGO FROM PEDIDOSWEB WHERE ORDER_ID = :ORDERID AND CANCELADO <> 'Y'";
+const char* const kAlreadySent =
+    "SELECT CODIGO FROM PEDIDOSWEB WHERE ORDER_ID = :ORDERID AND CANCELADO <> 'Y'";
 
-const char* const kExisteEnvios =
+const char* const kHandOffTableExists =
     "SELECT COUNT(*) AS N FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'ZORU_PDV_ENVIOS'";
 // The lock: a new row, or an update of the order's row, held until the transaction ends.
-const char* const kTravar = "UPDATE OR INSERT INTO ZORU_PDV_ENVIOS (ORDER_ID, MOMENTO) VALUES (:ORDERID, "
-                            "CURRENT_TIMESTAMP) MATCHING (ORDER_ID)";
-const char* const kMarca = "SELECT MARCA FROM ZORU_PDV_ENVIOS WHERE ORDER_ID = :ORDERID";
-const char* const kMarcar =
+const char* const kLock = "UPDATE OR INSERT INTO ZORU_PDV_ENVIOS (ORDER_ID, MOMENTO) VALUES (:ORDERID, "
+                          "CURRENT_TIMESTAMP) MATCHING (ORDER_ID)";
+const char* const kReadMark = "SELECT MARCA FROM ZORU_PDV_ENVIOS WHERE ORDER_ID = :ORDERID";
+const char* const kSetMark =
     "UPDATE ZORU_PDV_ENVIOS SET MARCA = :MARCA, PEDIDOWEB = :PEDIDOWEB, MOMENTO = CURRENT_TIMESTAMP "
     "WHERE ORDER_ID = :ORDERID";
 
-void rollbackQuieto(FbConnection& c)
+void rollbackQuietly(FbConnection& c)
 {
     try {
         c.rollback();
@@ -52,15 +53,15 @@ void rollbackQuieto(FbConnection& c)
     }
 }
 
-QString textoConflito()
+QString conflictText()
 {
     return QStringLiteral("O PEDIDO ESTÁ SENDO ENVIADO PARA O PDV POR OUTRA ESTAÇÃO NESTE MOMENTO.");
 }
 
 // Keeps the reason with the entry; a journal that cannot be written now keeps the older reason.
-void anotar(Journal& journal, JournalEntry& e, const QString& motivo)
+void noteReason(Journal& journal, JournalEntry& e, const QString& reason)
 {
-    e.lastError = motivo;
+    e.lastError = reason;
     try {
         journal.put(e);
     } catch (const ZoruError&) {
@@ -69,17 +70,17 @@ void anotar(Journal& journal, JournalEntry& e, const QString& motivo)
 
 } // namespace
 
-struct GravadorPdv::Comandos {
-    explicit Comandos(FbConnection& c) : jaEnviado(c), pedido(c), item(c), travar(c), marca(c), marcar(c) {}
-    FbStatement jaEnviado;
-    FbStatement pedido;
+struct PosWriter::Statements {
+    explicit Statements(FbConnection& c) : alreadySent(c), order(c), item(c), lock(c), readMark(c), mark(c) {}
+    FbStatement alreadySent;
+    FbStatement order;
     FbStatement item;
-    FbStatement travar;
-    FbStatement marca;
-    FbStatement marcar;
+    FbStatement lock;
+    FbStatement readMark;
+    FbStatement mark;
 };
 
-const char* const kTabelaEnvios = "CREATE TABLE ZORU_PDV_ENVIOS (\n"
+const char* const kHandOffTable = "CREATE TABLE ZORU_PDV_ENVIOS (\n"
                                   "  ORDER_ID   VARCHAR(100) NOT NULL,\n"
                                   "  MARCA      VARCHAR(40),\n"
                                   "  PEDIDOWEB  INTEGER,\n"
@@ -87,7 +88,7 @@ const char* const kTabelaEnvios = "CREATE TABLE ZORU_PDV_ENVIOS (\n"
                                   "  CONSTRAINT PK_ZORU_PDV_ENVIOS PRIMARY KEY (ORDER_ID)\n"
                                   ")";
 
-bool conflitoDeTrava(const ZoruError& e)
+bool isLockConflict(const ZoruError& e)
 {
     const auto* db = dynamic_cast<const DbError*>(&e);
     return db && (db->has(isc_lock_conflict) || db->has(isc_update_conflict) || db->has(isc_lock_timeout) ||
@@ -96,101 +97,101 @@ bool conflitoDeTrava(const ZoruError& e)
 
 namespace {
 // Databases where the table is known to exist, so a fresh connection per hand-off does not ask again.
-std::mutex g_prontosMutex;
-QSet<QString> g_prontos;
+std::mutex g_tablesKnownMutex;
+QSet<QString> g_tablesKnown;
 
-bool enviosProntos(const QString& banco)
+bool handOffTableKnown(const QString& database)
 {
-    std::lock_guard lock(g_prontosMutex);
-    return g_prontos.contains(banco);
+    std::lock_guard lock(g_tablesKnownMutex);
+    return g_tablesKnown.contains(database);
 }
 
-void marcarProntos(const QString& banco)
+void rememberHandOffTable(const QString& database)
 {
-    std::lock_guard lock(g_prontosMutex);
-    g_prontos.insert(banco);
+    std::lock_guard lock(g_tablesKnownMutex);
+    g_tablesKnown.insert(database);
 }
 } // namespace
 
-void GravadorPdv::prepararEnvios()
+void PosWriter::prepareHandOffTable()
 {
-    const QString banco = m_conexao.param(QStringLiteral("Server")) + QLatin1Char(':') +
-                          m_conexao.param(QStringLiteral("DataBase"));
-    if (m_enviosPronto || enviosProntos(banco))
+    const QString database = m_connection.param(QStringLiteral("Server")) + QLatin1Char(':') +
+                             m_connection.param(QStringLiteral("DataBase"));
+    if (m_handOffTableReady || handOffTableKnown(database))
         return;
-    auto existe = [this] {
-        FbStatement s(m_conexao);
-        s.prepare(QLatin1String(kExisteEnvios));
+    auto tableExists = [this] {
+        FbStatement s(m_connection);
+        s.prepare(QLatin1String(kHandOffTableExists));
         s.execute();
         return s.asInt(QStringLiteral("N")) > 0;
     };
-    if (!existe()) {
+    if (!tableExists()) {
         try {
-            FbStatement ddl(m_conexao);
-            ddl.prepare(QLatin1String(kTabelaEnvios));
+            FbStatement ddl(m_connection);
+            ddl.prepare(QLatin1String(kHandOffTable));
             ddl.execute();
         } catch (const DbError&) {
             // Another workstation may have created it a moment ago.
-            if (!existe())
+            if (!tableExists())
                 throw;
         }
     }
-    m_enviosPronto = true;
-    marcarProntos(banco);
+    m_handOffTableReady = true;
+    rememberHandOffTable(database);
 }
 
 // The statement, prepared at its first use on this connection.
-static FbStatement& preparado(FbStatement& s, const char* sql)
+static FbStatement& preparedStatement(FbStatement& s, const char* sql)
 {
     if (!s.prepared())
         s.prepare(QLatin1String(sql));
     return s;
 }
 
-void GravadorPdv::travar(const QString& orderId)
+void PosWriter::lock(const QString& orderId)
 {
-    prepararEnvios();
-    FbStatement& s = preparado(m_cmd->travar, kTravar);
+    prepareHandOffTable();
+    FbStatement& s = preparedStatement(m_cmd->lock, kLock);
     s.setText(QStringLiteral("ORDERID"), orderId);
     s.execute();
 }
 
-QString GravadorPdv::marcaGravada(const QString& orderId)
+QString PosWriter::writtenMark(const QString& orderId)
 {
-    prepararEnvios();
-    FbStatement& s = preparado(m_cmd->marca, kMarca);
+    prepareHandOffTable();
+    FbStatement& s = preparedStatement(m_cmd->readMark, kReadMark);
     s.setText(QStringLiteral("ORDERID"), orderId);
     s.execute();
     return s.eof() ? QString() : s.value(QStringLiteral("MARCA")).toString();
 }
 
-void GravadorPdv::marcar(const QString& orderId, const QString& marca, qint64 codigo)
+void PosWriter::mark(const QString& orderId, const QString& token, qint64 code)
 {
-    FbStatement& s = preparado(m_cmd->marcar, kMarcar);
-    s.setText(QStringLiteral("MARCA"), marca);
-    s.setInt(QStringLiteral("PEDIDOWEB"), codigo);
+    FbStatement& s = preparedStatement(m_cmd->mark, kSetMark);
+    s.setText(QStringLiteral("MARCA"), token);
+    s.setInt(QStringLiteral("PEDIDOWEB"), code);
     s.setText(QStringLiteral("ORDERID"), orderId);
     s.execute();
 }
 
-GravadorPdv::GravadorPdv(FbConnection& conexao)
-    : m_conexao(conexao), m_cmd(std::make_unique<Comandos>(conexao))
+PosWriter::PosWriter(FbConnection& connection)
+    : m_connection(connection), m_cmd(std::make_unique<Statements>(connection))
 {
 }
 
-GravadorPdv::~GravadorPdv() = default;
+PosWriter::~PosWriter() = default;
 
-bool GravadorPdv::jaEnviado(const QString& orderId)
+bool PosWriter::alreadySent(const QString& orderId)
 {
-    FbStatement& s = preparado(m_cmd->jaEnviado, kJaEnviado);
+    FbStatement& s = preparedStatement(m_cmd->alreadySent, kAlreadySent);
     s.setText(QStringLiteral("ORDERID"), orderId);
     s.execute();
     return s.rowCount() > 0;
 }
 
-qint64 GravadorPdv::gravar(const PedidoPdv& p)
+qint64 PosWriter::write(const PosOrder& p)
 {
-    FbStatement& s = preparado(m_cmd->pedido, kInsertPedido);
+    FbStatement& s = preparedStatement(m_cmd->order, kInsertOrder);
     s.setText(QStringLiteral("CODIGO"), p.id);
     s.setText(QStringLiteral("ORDERID"), p.orderId);
     s.setText(QStringLiteral("CLIENTE"), p.cliente);
@@ -222,13 +223,13 @@ qint64 GravadorPdv::gravar(const PedidoPdv& p)
     s.setText(QStringLiteral("COMPLEMENTO"), p.complemento);
     s.setText(QStringLiteral("APP"), p.marketplace);
     s.execute();
-    const qint64 codigo = s.asInt(QStringLiteral("CODIGO"));
-    if (aposPedidoParaTestes)
-        aposPedidoParaTestes();
+    const qint64 code = s.asInt(QStringLiteral("CODIGO"));
+    if (afterOrderForTests)
+        afterOrderForTests();
 
-    FbStatement& it = preparado(m_cmd->item, kInsertItem);
-    for (const ItemPdv& i : p.itens) {
-        it.setInt(QStringLiteral("PEDIDOWEB"), codigo);
+    FbStatement& it = preparedStatement(m_cmd->item, kInsertItem);
+    for (const PosItem& i : p.itens) {
+        it.setInt(QStringLiteral("PEDIDOWEB"), code);
         it.setText(QStringLiteral("COD_API"), i.codApi);
         it.setText(QStringLiteral("SKU"), i.sku);
         it.setText(QStringLiteral("EAN"), i.ean);
@@ -243,180 +244,180 @@ qint64 GravadorPdv::gravar(const PedidoPdv& p)
         it.setText(QStringLiteral("IMAGEM"), i.imagem);
         it.execute();
     }
-    return codigo;
+    return code;
 }
 
-std::function<void(const char*)> passoParaTestes;
+std::function<void(const char*)> stepForTests;
 
 namespace {
 
-void passo(const char* nome)
+void step(const char* name)
 {
-    if (passoParaTestes)
-        passoParaTestes(nome);
+    if (stepForTests)
+        stepForTests(name);
 }
 
-// One attempt; `tentarDeNovo` is set when the lock was lost to a workstation that has finished.
-ResultadoEntrega tentar(GravadorPdv& gravador, Journal& journal, JournalEntry& e,
-                        const CommitNoHub& commitNoHub, Modo modo, bool& tentarDeNovo)
+// One attempt; `tryAgain` is set when the lock was lost to a workstation that has finished.
+HandOffResult attempt(PosWriter& writer, Journal& journal, JournalEntry& e, const HubCommit& hubCommit,
+                      Mode mode, bool& tryAgain)
 {
-    FbConnection& c = gravador.conexao();
+    FbConnection& c = writer.connection();
     const QString orderId = e.orderId();
-    ResultadoEntrega r;
-    gravador.prepararEnvios();
-    passo("travar");
+    HandOffResult r;
+    writer.prepareHandOffTable();
+    step("travar");
     c.startTransaction();
     try {
-        gravador.travar(orderId);
+        writer.lock(orderId);
     } catch (const DbError& err) {
-        rollbackQuieto(c);
-        if (!conflitoDeTrava(err))
+        rollbackQuietly(c);
+        if (!isLockConflict(err))
             throw;
         // Conflict after a wait shorter than the time-out: the other one has ended; look again.
-        tentarDeNovo = !err.has(isc_lock_timeout);
-        r.desfecho = Desfecho::OutraEstacao;
-        r.erro = textoConflito();
+        tryAgain = !err.has(isc_lock_timeout);
+        r.outcome = HandOffOutcome::OtherWorkstation;
+        r.error = conflictText();
         return r;
     }
 
     try {
-        if (modo == Modo::Resolucao && gravador.marcaGravada(orderId) == e.token) {
-            rollbackQuieto(c);
+        if (mode == Mode::Resolution && writer.writtenMark(orderId) == e.token) {
+            rollbackQuietly(c);
             journal.remove(e);
-            r.desfecho = Desfecho::JaGravado;
+            r.outcome = HandOffOutcome::AlreadyWritten;
             return r;
         }
-        passo("consultar");
-        if (gravador.jaEnviado(orderId)) {
-            rollbackQuieto(c);
-            r.desfecho = Desfecho::Duplicado;
-            if (modo == Modo::Resolucao) {
+        step("consultar");
+        if (writer.alreadySent(orderId)) {
+            rollbackQuietly(c);
+            r.outcome = HandOffOutcome::Duplicate;
+            if (mode == Mode::Resolution) {
                 // In the point of sale once already (another hand-off wrote it): never a second time.
                 journal.remove(e);
                 return r;
             }
             // Sent before: it still leaves the feed, and nothing is written.
-            const ResultadoCommit commit = commitNoHub(e);
+            const CommitResult commit = hubCommit(e);
             r.status = commit.status;
-            if (commit.tipo != ResultadoCommit::Tipo::Respondeu)
-                throw HubError(commit.erro);
+            if (commit.kind != CommitResult::Kind::Answered)
+                throw HubError(commit.error);
             if (commit.status != 204)
-                r.desfecho = Desfecho::HubRecusou;
+                r.outcome = HandOffOutcome::HubRefused;
             return r;
         }
-        passo("gravar");
-        r.codigo = gravador.gravar(e.pedido);
-        gravador.marcar(orderId, e.token, r.codigo);
+        step("gravar");
+        r.code = writer.write(e.order);
+        writer.mark(orderId, e.token, r.code);
         // Durable before the hub is asked: from here on, whatever happens, the entry is there.
-        passo("diario");
-        if (modo == Modo::Entrega)
+        step("diario");
+        if (mode == Mode::HandOff)
             journal.put(e);
     } catch (...) {
-        rollbackQuieto(c);
+        rollbackQuietly(c);
         throw;
     }
 
     // An entry kept by an older version of the program names no feed entry: the hub had taken (or
     // may have taken) that order already, and it is written without a new commit.
-    ResultadoCommit commit;
-    if (e.zoruId.isEmpty() && modo == Modo::Resolucao)
+    CommitResult commit;
+    if (e.zoruId.isEmpty() && mode == Mode::Resolution)
         commit.status = 204;
     else {
-        passo("hub");
-        commit = commitNoHub(e);
+        step("hub");
+        commit = hubCommit(e);
     }
     r.status = commit.status;
 
-    auto guardar = [&](const QString& motivo) {
-        rollbackQuieto(c);
-        anotar(journal, e, motivo);
-        r.desfecho = Desfecho::Guardado;
-        r.erro = motivo;
+    auto keep = [&](const QString& reason) {
+        rollbackQuietly(c);
+        noteReason(journal, e, reason);
+        r.outcome = HandOffOutcome::Kept;
+        r.error = reason;
         return r;
     };
-    switch (commit.tipo) {
-    case ResultadoCommit::Tipo::NaoEnviado:
-        rollbackQuieto(c);
-        r.desfecho = Desfecho::NaoEnviado;
-        r.erro = commit.erro;
+    switch (commit.kind) {
+    case CommitResult::Kind::NotSent:
+        rollbackQuietly(c);
+        r.outcome = HandOffOutcome::NotSent;
+        r.error = commit.error;
         // Nothing reached the hub: a hand-off leaves nothing behind; a kept entry waits on.
-        if (modo == Modo::Entrega)
+        if (mode == Mode::HandOff)
             journal.remove(e);
         else
-            anotar(journal, e, commit.erro);
+            noteReason(journal, e, commit.error);
         return r;
-    case ResultadoCommit::Tipo::TalvezEnviado:
-        return guardar(commit.erro);
-    case ResultadoCommit::Tipo::Respondeu:
+    case CommitResult::Kind::MaybeSent:
+        return keep(commit.error);
+    case CommitResult::Kind::Answered:
         break;
     }
     if (commit.status != 204) {
         // Any other answer: a refusal says the order is still on the feed, but a hub that acted and
         // answered otherwise would lose it, so the entry stays and its next commit settles it.
-        guardar(QStringLiteral("O ZORU RESPONDEU %1 AO COMMIT, E NÃO 204.").arg(commit.status));
+        keep(QStringLiteral("O ZORU RESPONDEU %1 AO COMMIT, E NÃO 204.").arg(commit.status));
         if (commit.status < 200 || commit.status >= 300)
-            r.desfecho = Desfecho::HubRecusou;
+            r.outcome = HandOffOutcome::HubRefused;
         return r;
     }
 
     try {
-        passo("commit");
+        step("commit");
         c.commit();
     } catch (const ZoruError& err) {
-        return guardar(err.text());
+        return keep(err.text());
     }
     try {
         journal.remove(e);
     } catch (const ZoruError&) {
         // Its rows carry its mark: the next resolution finds them and drops the entry.
     }
-    r.desfecho = Desfecho::Enviado;
+    r.outcome = HandOffOutcome::Sent;
     return r;
 }
 
 } // namespace
 
-ResultadoEntrega entregarAoPdv(GravadorPdv& gravador, Journal& journal, JournalEntry& entrada,
-                               const CommitNoHub& commitNoHub, Modo modo)
+HandOffResult handOffToPos(PosWriter& writer, Journal& journal, JournalEntry& entry,
+                           const HubCommit& hubCommit, Mode mode)
 {
-    bool tentarDeNovo = false;
-    ResultadoEntrega r = tentar(gravador, journal, entrada, commitNoHub, modo, tentarDeNovo);
-    if (r.desfecho == Desfecho::OutraEstacao && tentarDeNovo) {
-        tentarDeNovo = false;
-        r = tentar(gravador, journal, entrada, commitNoHub, modo, tentarDeNovo);
+    bool tryAgain = false;
+    HandOffResult r = attempt(writer, journal, entry, hubCommit, mode, tryAgain);
+    if (r.outcome == HandOffOutcome::OtherWorkstation && tryAgain) {
+        tryAgain = false;
+        r = attempt(writer, journal, entry, hubCommit, mode, tryAgain);
     }
-    if (r.desfecho == Desfecho::OutraEstacao && modo == Modo::Resolucao)
-        anotar(journal, entrada, r.erro);
+    if (r.outcome == HandOffOutcome::OtherWorkstation && mode == Mode::Resolution)
+        noteReason(journal, entry, r.error);
     return r;
 }
 
-ResultadoResolucao resolverPendentes(GravadorPdv& gravador, Journal& journal, const CommitNoHub& commitNoHub)
+ResolutionResult resolvePending(PosWriter& writer, Journal& journal, const HubCommit& hubCommit)
 {
-    ResultadoResolucao out;
+    ResolutionResult out;
     Journal::Contents contents = journal.load();
-    out.separados = contents.setAside;
+    out.setAside = contents.setAside;
     for (JournalEntry& e : contents.entries) {
-        QString motivo;
+        QString reason;
         try {
-            const ResultadoEntrega r = entregarAoPdv(gravador, journal, e, commitNoHub, Modo::Resolucao);
-            switch (r.desfecho) {
-            case Desfecho::Enviado:
-                ++out.gravados;
+            const HandOffResult r = handOffToPos(writer, journal, e, hubCommit, Mode::Resolution);
+            switch (r.outcome) {
+            case HandOffOutcome::Sent:
+                ++out.written;
                 continue;
-            case Desfecho::JaGravado:
-            case Desfecho::Duplicado:
-                ++out.descartados;
+            case HandOffOutcome::AlreadyWritten:
+            case HandOffOutcome::Duplicate:
+                ++out.dropped;
                 continue;
             default:
-                motivo = r.erro;
+                reason = r.error;
             }
         } catch (const ZoruError& err) {
-            motivo = err.text();
-            anotar(journal, e, motivo);
+            reason = err.text();
+            noteReason(journal, e, reason);
         }
-        out.falhas << QStringLiteral("Nº %1: %2").arg(e.orderId(), motivo);
+        out.failures << QStringLiteral("Nº %1: %2").arg(e.orderId(), reason);
     }
-    out.pendentes = journal.count();
+    out.left = journal.count();
     return out;
 }
 

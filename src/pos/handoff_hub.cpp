@@ -6,23 +6,23 @@
 
 namespace pos {
 
-CommitNoHub commitNoHub(bool producao)
+HubCommit hubCommit(bool production)
 {
-    return [producao](const JournalEntry& e) {
-        ResultadoCommit r;
+    return [production](const JournalEntry& e) {
+        CommitResult r;
         // The shared state the commit reads, set right before it from the entry's own values.
         ZoruIdAtual = e.zoruId;
         OrderIdAtual = e.orderId();
         TRetornos ret;
         try {
-            HubClient->putCommitFeed(producao, ret);
+            HubClient->putCommitFeed(production, ret);
             r.status = ret.cod_retorno;
         } catch (const HubNotSentError& err) {
-            r.tipo = ResultadoCommit::Tipo::NaoEnviado;
-            r.erro = err.text();
+            r.kind = CommitResult::Kind::NotSent;
+            r.error = err.text();
         } catch (const HubError& err) {
-            r.tipo = ResultadoCommit::Tipo::TalvezEnviado;
-            r.erro = err.text();
+            r.kind = CommitResult::Kind::MaybeSent;
+            r.error = err.text();
         }
         return r;
     };

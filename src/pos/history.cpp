@@ -98,10 +98,10 @@ std::vector<HistoryRow> waitingRows(const std::vector<JournalEntry>& entries, co
         const QDateTime began = QDateTime::fromString(e->createdAt, Qt::ISODate);
         if (began.isValid())
             r.time = began.date() == day ? timeText(began.time(), locale) : clockText(began, locale);
-        r.orderId = e->pedido.orderId;
-        r.hubCode = e->pedido.id;
-        r.customer = e->pedido.cliente;
-        r.total = moneyText(e->pedido.valorTotal, locale);
+        r.orderId = e->order.orderId;
+        r.hubCode = e->order.id;
+        r.customer = e->order.cliente;
+        r.total = moneyText(e->order.valorTotal, locale);
         r.reason = e->lastError;
         out.push_back(std::move(r));
     }

@@ -236,7 +236,7 @@ void HistoryWindow::load()
     std::vector<pos::HistoryRow> handOffs;
     QString problem;
     Tdm_Velcarion_Zoru* dm = dm_Velcarion_Zoru;
-    if (!dm || !dm->abrirConexao()) {
+    if (!dm || !dm->openConnection()) {
         problem = QString::fromUtf8(dm::kMensagemFalhaConexao);
     } else {
         try {

@@ -39,7 +39,7 @@ bool wellFormed(const QJsonObject& o, const char* const* texts, const char* cons
     return true;
 }
 
-bool pedidoWellFormed(const QJsonObject& o)
+bool orderWellFormed(const QJsonObject& o)
 {
     static const char* const texts[] = {"ID",       "ORDER_ID",    "CLIENTE",     "EMAIL",     "CPF",
                                         "ENDERECO", "BAIRRO",      "CIDADE",      "CEP",       "ESTADO",
@@ -71,7 +71,7 @@ QJsonObject entryJson(const JournalEntry& e)
                        {QStringLiteral("zoru_id"), e.zoruId},
                        {QStringLiteral("criado_em"), e.createdAt},
                        {QStringLiteral("ultimo_erro"), e.lastError},
-                       {QStringLiteral("pedido"), e.pedido.toJson()}};
+                       {QStringLiteral("pedido"), e.order.toJson()}};
 }
 
 bool entryFromJson(const QByteArray& bytes, JournalEntry& e)
@@ -83,13 +83,13 @@ bool entryFromJson(const QByteArray& bytes, JournalEntry& e)
     const QJsonObject o = doc.object();
     const QJsonValue pedido = o.value(QLatin1String("pedido"));
     if (!o.value(QLatin1String("token")).isString() || !o.value(QLatin1String("zoru_id")).isString() ||
-        !pedido.isObject() || !pedidoWellFormed(pedido.toObject()))
+        !pedido.isObject() || !orderWellFormed(pedido.toObject()))
         return false;
     e.token = o.value(QLatin1String("token")).toString();
     e.zoruId = o.value(QLatin1String("zoru_id")).toString();
     e.createdAt = o.value(QLatin1String("criado_em")).toString();
     e.lastError = o.value(QLatin1String("ultimo_erro")).toString();
-    e.pedido = PedidoPdv::fromJson(pedido.toObject());
+    e.order = PosOrder::fromJson(pedido.toObject());
     return !e.token.isEmpty();
 }
 
@@ -125,12 +125,12 @@ Journal::Journal(QString folder) : m_folder(std::move(folder))
 {
 }
 
-JournalEntry Journal::newEntry(const QString& zoruId, const PedidoPdv& pedido)
+JournalEntry Journal::newEntry(const QString& zoruId, const PosOrder& pedido)
 {
     JournalEntry e;
     e.token = QUuid::createUuid().toString(QUuid::WithoutBraces);
     e.zoruId = zoruId;
-    e.pedido = pedido;
+    e.order = pedido;
     e.createdAt = QDateTime::currentDateTime().toString(Qt::ISODate);
     return e;
 }
@@ -185,13 +185,13 @@ void Journal::importLegacy(Contents& out)
     bool allGood = doc.isArray();
     if (allGood) {
         for (const QJsonValue& v : doc.array()) {
-            if (!v.isObject() || !pedidoWellFormed(v.toObject())) {
+            if (!v.isObject() || !orderWellFormed(v.toObject())) {
                 allGood = false;
                 continue;
             }
             // The old file kept orders the hub had (or may have) taken, without their feed entry:
             // they are written without a new commit, as that file's orders always were.
-            JournalEntry e = newEntry(QString(), PedidoPdv::fromJson(v.toObject()));
+            JournalEntry e = newEntry(QString(), PosOrder::fromJson(v.toObject()));
             try {
                 if (!QFileInfo::exists(entryPath(e.orderId())))
                     put(e);

@@ -16,12 +16,12 @@ namespace pos {
 struct JournalEntry {
     QString token;     // this hand-off's own mark, also stored with its rows in the database
     QString zoruId;    // the feed entry to commit
-    PedidoPdv pedido;  // the rows to write
+    PosOrder order;    // the rows to write
     QString createdAt; // when the hand-off began (ISO 8601, local time)
     QString lastError; // why its last resolution failed (empty until one did)
     QString file;      // where it lives (not stored)
 
-    QString orderId() const { return pedido.orderId; }
+    QString orderId() const { return order.orderId; }
 };
 
 class Journal {
@@ -33,7 +33,7 @@ public:
     const QString& folder() const { return m_folder; }
 
     // A new entry for an order about to be handed off (a fresh token).
-    static JournalEntry newEntry(const QString& zoruId, const PedidoPdv& pedido);
+    static JournalEntry newEntry(const QString& zoruId, const PosOrder& order);
 
     // Writes the entry (replacing the order's earlier one) and syncs file and folder before
     // returning. Throws ConversionError with the reason when that cannot be done.

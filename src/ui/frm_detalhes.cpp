@@ -120,7 +120,7 @@ void TfrmPRINCIPAL::cl_PedidosClick()
 
     MemTable& itens = dm_Velcarion_Zoru->FDMemTableJson_Itens;
     orderdetail::writeItemTable(itens, items);
-    pedidoCarregado = orderId;
+    loadedOrderId = orderId;
     itens.first();
     prepareItemRows();
     cl_Itens->setItemCount(itens.recordCount());

@@ -201,7 +201,7 @@ TEST(HubClient, ConcurrentOrderReadsMatchSequentialReads)
     const QStringList ids{"5531", "5532", "999", "5533", "5534", "5535", "5536", "5537", "5538", ""};
     clearHubState();
     JsonRetorno = QStringLiteral("feed ainda não lido");
-    const std::vector<LeituraPedido> batch = zoru.lerPedidos(false, ids);
+    const std::vector<OrderRead> batch = zoru.readOrders(false, ids);
     EXPECT_EQ(JsonRetorno, QStringLiteral("feed ainda não lido"));
     EXPECT_TRUE(OrderIdAtual.isEmpty());
     ASSERT_EQ(batch.size(), size_t(ids.size()));
@@ -217,7 +217,7 @@ TEST(HubClient, ConcurrentOrderReadsMatchSequentialReads)
 
         clearHubState();
         TRetornos applied;
-        zoru.aplicarLeitura(batch[size_t(i)], applied);
+        zoru.applyOrderRead(batch[size_t(i)], applied);
         EXPECT_EQ(OrderIdAtual, ids[i]);
         EXPECT_EQ(JsonRetorno, sequential);
         EXPECT_EQ(applied.url, seq.url);
@@ -226,13 +226,13 @@ TEST(HubClient, ConcurrentOrderReadsMatchSequentialReads)
     }
 
     hub.sim().setOrderStatus(500);
-    const auto failed = zoru.lerPedidos(false, {QStringLiteral("5531")});
+    const auto failed = zoru.readOrders(false, {QStringLiteral("5531")});
     ASSERT_EQ(failed.size(), 1u);
     EXPECT_TRUE(failed[0].falhou());
     TRetornos ret;
-    EXPECT_THROW(zoru.aplicarLeitura(failed[0], ret), HubError);
+    EXPECT_THROW(zoru.applyOrderRead(failed[0], ret), HubError);
     EXPECT_EQ(ret.cod_retorno, 0);
-    EXPECT_TRUE(zoru.lerPedidos(false, {}).empty());
+    EXPECT_TRUE(zoru.readOrders(false, {}).empty());
 }
 
 // An order id made only of dots would name another path ("..": the folder above): refused before
@@ -254,7 +254,7 @@ TEST(HubClient, AnOrderIdOfDotsIsRefusedBeforeSending)
             TRetornos r;
             EXPECT_THROW((zoru.*put)(false, r), HubError);
         }
-        const auto batch = zoru.lerPedidos(false, {QString::fromLatin1(id), QStringLiteral("5531")});
+        const auto batch = zoru.readOrders(false, {QString::fromLatin1(id), QStringLiteral("5531")});
         EXPECT_TRUE(batch[0].falhou());
         EXPECT_EQ(batch[1].status, 200);
         const auto reqs = hub.sim().requests();
@@ -281,7 +281,7 @@ TEST(HubClient, NoCookieIsKeptBetweenOperations)
     zoru.getConsultaPedidoID(false, order);
     ZoruIdAtual = QStringLiteral("8812");
     zoru.putCommitFeed(false, again);
-    zoru.lerPedidos(false, {QStringLiteral("5532"), QStringLiteral("5533")});
+    zoru.readOrders(false, {QStringLiteral("5532"), QStringLiteral("5533")});
     const auto reqs = hub.sim().requests();
     ASSERT_EQ(reqs.size(), 5u);
     for (const auto& r : reqs)

@@ -107,7 +107,7 @@ TEST(HubFailure, KeyWithControlCharactersIsRefusedBeforeSending)
         const QString error = failureOf(&TZoru::getFeedPedidos, ret);
         EXPECT_TRUE(error.contains(QStringLiteral("CHAVE DA API"))) << error.toStdString();
         EXPECT_FALSE(error.contains(key));
-        EXPECT_THROW(zoru.lerPedidos(false, {QStringLiteral("5531")}), HubError);
+        EXPECT_THROW(zoru.readOrders(false, {QStringLiteral("5531")}), HubError);
     }
     EXPECT_TRUE(hub.sim().requests().empty());
 }
@@ -171,7 +171,7 @@ TEST(HubFailure, AnswerCutOffHalfWayIsNoAnswer)
         EXPECT_TRUE(JsonRetorno.isEmpty());
 
         // Several reads at once fail the same way.
-        const auto reads = zoru.lerPedidos(false, {QStringLiteral("5531"), QStringLiteral("5532")});
+        const auto reads = zoru.readOrders(false, {QStringLiteral("5531"), QStringLiteral("5532")});
         EXPECT_TRUE(reads[0].falhou() && reads[1].falhou());
     }
     hub.sim().setCut(zorusim::Cut::None);

@@ -106,8 +106,8 @@ TEST(HubAnswerSize, AnswersUpToTheLimitAreCompactedAsSmallOnes)
     EXPECT_TRUE(JsonRetorno == QString::fromStdString(order.compact));
 
     // Read with small ones at once: each read keeps its own answer.
-    const std::vector<LeituraPedido> reads =
-        zoru.lerPedidos(false, {QStringLiteral("5532"), QStringLiteral("5531"), QStringLiteral("5533")});
+    const std::vector<OrderRead> reads =
+        zoru.readOrders(false, {QStringLiteral("5532"), QStringLiteral("5531"), QStringLiteral("5533")});
     ASSERT_EQ(reads.size(), 3u);
     EXPECT_TRUE(reads[1].json == QString::fromStdString(order.compact));
     EXPECT_TRUE(reads[0].json.startsWith(QStringLiteral("{\"")));
@@ -171,8 +171,8 @@ TEST(HubAnswerSize, AnswersBeyondTheLimitCountAsNoAnswer)
     // Among reads at once, only the read that is too long fails.
     UrlHomologacao = hub.baseUrl();
     hub.sim().setOrderBodyFor("5531", tooLong);
-    const std::vector<LeituraPedido> reads =
-        zoru.lerPedidos(false, {QStringLiteral("5532"), QStringLiteral("5531")});
+    const std::vector<OrderRead> reads =
+        zoru.readOrders(false, {QStringLiteral("5532"), QStringLiteral("5531")});
     ASSERT_EQ(reads.size(), 2u);
     EXPECT_FALSE(reads[0].falhou());
     EXPECT_TRUE(reads[1].erro.contains(kLimitText)) << reads[1].erro.toStdString();

@@ -30,7 +30,7 @@ TEST(HubWait, TimersRunAndASecondOperationIsRefused)
             refused = true;
         }
         try {
-            zoru.lerPedidos(false, {QStringLiteral("5531")});
+            zoru.readOrders(false, {QStringLiteral("5531")});
             refused = false;
         } catch (const HubError&) {
         }

@@ -270,7 +270,7 @@ TEST_F(PollingTest, EventsDuringARefreshWaitForItsEnd)
         EXPECT_EQ(winColorValue(mainWindow().circle_StatusApi()->brushColor()), 7003136);
         EXPECT_TRUE(closer->attentionMessages.isEmpty()) << closer->attentionMessages.join('|').toStdString();
         if (std::string(c.name) == "order click") {
-            QTRY_COMPARE(mainWindow().pedidoCarregado(), "7001");
+            QTRY_COMPARE(mainWindow().loadedOrderId(), "7001");
         }
         if (!frmPRINCIPAL->isVisible()) {
             frmPRINCIPAL->show();

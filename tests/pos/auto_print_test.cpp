@@ -131,7 +131,7 @@ TEST_F(AutoPrint, EachPendingOrderPrintsOnceWithoutTouchingTheOperatorsOrder)
 
     refreshAndSettle();
     ASSERT_EQ(rec.prints.size(), 3);
-    EXPECT_EQ(mainWindow().pedidoCarregado(), QStringLiteral("5537"));
+    EXPECT_EQ(mainWindow().loadedOrderId(), QStringLiteral("5537"));
     EXPECT_EQ(mainWindow().lb_Nome()->text(), loadedName);
     EXPECT_EQ(mainWindow().cl_Pedidos()->itemIndex(), selectedRow);
     EXPECT_TRUE(closer->attentionMessages.isEmpty()) << closer->attentionMessages.join('|').toStdString();

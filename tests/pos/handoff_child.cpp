@@ -62,12 +62,12 @@ int main(int argc, char** argv)
 
     if (pauseAt == "quit")
         // The session ends (log-off, shutdown) while the hub's answer is awaited.
-        pos::passoParaTestes = [](const char* step) {
+        pos::stepForTests = [](const char* step) {
             if (std::string(step) == "hub")
                 QTimer::singleShot(300, [] { QCoreApplication::quit(); });
         };
     else if (!pauseAt.empty())
-        pos::passoParaTestes = [pauseAt](const char* step) {
+        pos::stepForTests = [pauseAt](const char* step) {
             if (pauseAt != step)
                 return;
             std::printf("PAUSED\n");

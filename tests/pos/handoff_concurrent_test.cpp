@@ -22,7 +22,7 @@ TEST(HandoffConcurrent, EachOrderGetsItsOwnCodigo)
     const QString prefixo = postest::uniqueOrderId().left(6);
 
     // Values are made up front: the in-memory tables belong to one thread.
-    std::vector<pos::PedidoPdv> pedidos[2];
+    std::vector<pos::PosOrder> pedidos[2];
     for (int e = 0; e < 2; ++e)
         for (int n = 0; n < kPorEstacao; ++n) {
             postest::Order o = postest::pedidoPadrao(
@@ -32,8 +32,8 @@ TEST(HandoffConcurrent, EachOrderGetsItsOwnCodigo)
             MemTable detalhes, itens;
             postest::fillDetails(detalhes, o);
             postest::fillItems(itens, o);
-            pedidos[e].push_back(pos::montarPedidoPdv(detalhes, itens, o.orderId, QStringLiteral("Criado"),
-                                                      QDateTime::currentDateTime()));
+            pedidos[e].push_back(pos::buildPosOrder(detalhes, itens, o.orderId, QStringLiteral("Criado"),
+                                                    QDateTime::currentDateTime()));
         }
 
     std::exception_ptr falha[2];
@@ -43,18 +43,18 @@ TEST(HandoffConcurrent, EachOrderGetsItsOwnCodigo)
             FbConnection c;
             fbtest::configure(c, fbtest::database());
             c.open();
-            pos::GravadorPdv g(c);
-            g.aposPedidoParaTestes = [&ambos] { ambos.arrive_and_wait(); };
+            pos::PosWriter g(c);
+            g.afterOrderForTests = [&ambos] { ambos.arrive_and_wait(); };
             pos::Journal journal(dir.filePath(QStringLiteral("diario-%1").arg(e)));
-            for (const pos::PedidoPdv& p : pedidos[e]) {
-                pos::JournalEntry entrada = pos::Journal::newEntry(QStringLiteral("1"), p);
-                const auto r = pos::entregarAoPdv(g, journal, entrada, [](const pos::JournalEntry&) {
+            for (const pos::PosOrder& p : pedidos[e]) {
+                pos::JournalEntry entry = pos::Journal::newEntry(QStringLiteral("1"), p);
+                const auto r = pos::handOffToPos(g, journal, entry, [](const pos::JournalEntry&) {
                     std::this_thread::yield();
-                    pos::ResultadoCommit c;
+                    pos::CommitResult c;
                     c.status = 204;
                     return c;
                 });
-                if (r.desfecho != pos::Desfecho::Enviado)
+                if (r.outcome != pos::HandOffOutcome::Sent)
                     throw std::runtime_error("hand-off not sent");
             }
         } catch (...) {

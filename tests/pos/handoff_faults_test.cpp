@@ -222,7 +222,7 @@ TEST_F(HandoffFaults, DatabaseCutOrFrozenAtEachStep)
             pointAt(fbtest::database(), QStringLiteral("127.0.0.1/%1").arg(db.port()));
             setFbCallBoundMs(1500);
             const std::string step = s.step;
-            pos::passoParaTestes = [&db, step, freeze](const char* now) {
+            pos::stepForTests = [&db, step, freeze](const char* now) {
                 if (step != now)
                     return;
                 if (freeze)
@@ -232,7 +232,7 @@ TEST_F(HandoffFaults, DatabaseCutOrFrozenAtEachStep)
             };
             const postest::Order o = selectNew();
             const QString error = handOff();
-            pos::passoParaTestes = nullptr;
+            pos::stepForTests = nullptr;
             if (s.hubActs) {
                 EXPECT_EQ(error, QString());
                 ASSERT_EQ(closer->attentionMessages.size(), 1);
@@ -323,7 +323,7 @@ TEST_F(HandoffFaults, OneRefusedKeptOrderBlocksNothing)
         pos::Journal journal;
         auto entries = journal.load().entries;
         ASSERT_EQ(entries.size(), 1u);
-        entries[0].pedido.itens[0].ean = QString(40, QLatin1Char('9'));
+        entries[0].order.itens[0].ean = QString(40, QLatin1Char('9'));
         journal.put(entries[0]);
     }
 
@@ -356,9 +356,9 @@ TEST_F(HandoffFaults, OrderLockedByAnotherWorkstation)
     FbConnection other;
     fbtest::configure(other, database);
     other.open();
-    pos::GravadorPdv holder(other);
+    pos::PosWriter holder(other);
     other.startTransaction();
-    holder.travar(o.orderId);
+    holder.lock(o.orderId);
 
     dm_Velcarion_Zoru->ConexaoBanco->setLockTimeoutSeconds(1);
     ASSERT_EQ(handOff(), QString());
@@ -382,14 +382,14 @@ TEST_F(HandoffFaults, ResolutionNeverWritesTwice)
 {
     const postest::Order o = selectNew();
     pos::JournalEntry survivor;
-    pos::passoParaTestes = [&survivor](const char* step) {
+    pos::stepForTests = [&survivor](const char* step) {
         if (std::string(step) == "commit") {
             pos::Journal journal;
             survivor = journal.load().entries.at(0);
         }
     };
     ASSERT_EQ(handOff(), QString());
-    pos::passoParaTestes = nullptr;
+    pos::stepForTests = nullptr;
     ASSERT_EQ(orderRows(o.orderId).size(), 1);
     pos::Journal().put(survivor); // as if the program had died right after the database commit
     orderRows(QString());
@@ -415,12 +415,12 @@ TEST_F(HandoffFaults, AMinimizeDuringTheWaitChangesNothingOfTheHandOff)
     ConfigDetails = QStringLiteral("1");
     const postest::Order o = selectNew();
     hub->sim().setLatencyMs(800);
-    pos::passoParaTestes = [](const char* step) {
+    pos::stepForTests = [](const char* step) {
         if (std::string(step) == "hub")
             QTimer::singleShot(200, [] { frmPRINCIPAL->windowHandle()->showMinimized(); });
     };
     ASSERT_EQ(handOff(), QString());
-    pos::passoParaTestes = nullptr;
+    pos::stepForTests = nullptr;
     hub->sim().setLatencyMs(0);
     EXPECT_EQ(closer->attentionMessages, QStringList{kEnviado});
     QStringList commits;

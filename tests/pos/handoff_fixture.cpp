@@ -33,7 +33,7 @@ void HandoffFixture::SetUp()
 void HandoffFixture::TearDown()
 {
     // Seams a test may have set.
-    pos::passoParaTestes = nullptr;
+    pos::stepForTests = nullptr;
     setFbCallBoundMs(10000);
     hubhttp::setTimeoutMs(30000);
     reader.reset();

@@ -31,7 +31,7 @@ TEST_F(HandoffTest, WritesEveryColumnOfBothTables)
         const char* name;
         QString db;
         const char* status;
-        const char* statusPdv;
+        const char* posStatus;
         const char* numero;
         QVariant numeroGravado;
     } cases[] = {
@@ -72,7 +72,7 @@ TEST_F(HandoffTest, WritesEveryColumnOfBothTables)
         EXPECT_EQ(r["CIDADE"], QStringLiteral("São Paulo"));
         EXPECT_EQ(r["CEP"], QStringLiteral("01001-000"));
         EXPECT_EQ(r["ESTADO"], QStringLiteral("SP"));
-        EXPECT_EQ(r["STATUS"], QString::fromUtf8(c.statusPdv));
+        EXPECT_EQ(r["STATUS"], QString::fromUtf8(c.posStatus));
         EXPECT_EQ(r["DATA"].toDate(), QDate(2024, 3, 5));
         EXPECT_EQ(r["HORA"].toTime(), QTime(14, 30, 0));
         EXPECT_DOUBLE_EQ(r["VALORTOTAL"].toDouble(), 1234.56);
@@ -218,7 +218,7 @@ TEST_F(HandoffTest, ChecksBeforeTheHub)
         if (!c.loaded)
             mainWindow().cl_Itens()->setItemCount(0);
         if (c.otherOrderLoaded)
-            mainWindow().pedidoCarregado() = QStringLiteral("outro");
+            mainWindow().loadedOrderId() = QStringLiteral("outro");
         rec.connected = c.internet;
         closer->attentionMessages.clear();
         hub->sim().clearLog();

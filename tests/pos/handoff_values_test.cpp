@@ -11,12 +11,12 @@ namespace {
 
 const QDateTime kAgora(QDate(2024, 3, 25), QTime(14, 7, 9));
 
-pos::PedidoPdv montar(const postest::Order& o, const QString& statusTexto = QStringLiteral("Criado"))
+pos::PosOrder montar(const postest::Order& o, const QString& statusTexto = QStringLiteral("Criado"))
 {
     MemTable detalhes, itens;
     postest::fillDetails(detalhes, o);
     postest::fillItems(itens, o);
-    return pos::montarPedidoPdv(detalhes, itens, o.orderId, statusTexto, kAgora);
+    return pos::buildPosOrder(detalhes, itens, o.orderId, statusTexto, kAgora);
 }
 
 } // namespace
@@ -30,18 +30,18 @@ TEST(HandoffValues, AmountsAreReadWhole)
                  {" R$ 0,00 ", 0},   {"R$ 12.345.678,90", 12345678.9}, {"-R$ 1,00", -1}, {"3", 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_DOUBLE_EQ(pos::valorLido(QString::fromUtf8(c.text)), c.value);
+        EXPECT_DOUBLE_EQ(pos::amountValue(QString::fromUtf8(c.text)), c.value);
     }
     for (const char* bad : {"", "R$", "abc", "R$ 1,2x"}) {
         SCOPED_TRACE(bad);
-        EXPECT_THROW(pos::valorLido(QString::fromUtf8(bad)), ConversionError);
+        EXPECT_THROW(pos::amountValue(QString::fromUtf8(bad)), ConversionError);
     }
 }
 
 TEST(HandoffValues, OrderRowValues)
 {
     postest::Order o = postest::pedidoPadrao(QStringLiteral("5531"));
-    const pos::PedidoPdv p = montar(o);
+    const pos::PosOrder p = montar(o);
     EXPECT_EQ(p.id, QStringLiteral("ZR-1001"));
     EXPECT_EQ(p.orderId, QStringLiteral("5531"));
     EXPECT_EQ(p.cpf, QStringLiteral("123.456"));
@@ -63,7 +63,7 @@ TEST(HandoffValues, OrderRowValues)
     EXPECT_DOUBLE_EQ(p.itens[1].subtotal, 1234.56);
 
     for (const char* status : {"Pagamento aprovado", "Em preparação", "Entregue", ""})
-        EXPECT_EQ(pos::statusPdv(QString::fromUtf8(status)), QStringLiteral("PAYMENT_APPROVED")) << status;
+        EXPECT_EQ(pos::posStatus(QString::fromUtf8(status)), QStringLiteral("PAYMENT_APPROVED")) << status;
 }
 
 TEST(HandoffValues, HouseNumber)

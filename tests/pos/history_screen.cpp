@@ -59,7 +59,7 @@ TEST_F(HistoryScreen, HistoryWindowWithAMorningOfHandOffs)
                                 QStringLiteral("ZR-10") + QLatin1String(r.orderId)});
         fbtest::insertHandOffs(c, handOffs);
     }
-    pos::PedidoPdv p;
+    pos::PosOrder p;
     p.orderId = QStringLiteral("5549");
     p.id = QStringLiteral("ZR-105549");
     p.cliente = QStringLiteral("Roberto Nascimento");

@@ -125,7 +125,7 @@ TEST(HistoryWaiting, JournalEntriesAreWaitingRowsWithTheirReason)
         {"9002", "2024-03-05T08:00:05", "", 7},
     };
     for (const auto& e : entries) {
-        pos::PedidoPdv p;
+        pos::PosOrder p;
         p.orderId = QLatin1String(e.orderId);
         p.id = QStringLiteral("ZR-") + p.orderId;
         p.cliente = QStringLiteral("Cliente ") + p.orderId;

@@ -67,7 +67,7 @@ protected:
     // An order waiting in this workstation's journal since a moment ago.
     void keep(const QString& orderId, const QString& lastError)
     {
-        pos::PedidoPdv p;
+        pos::PosOrder p;
         p.orderId = orderId;
         p.id = QStringLiteral("ZR-") + orderId;
         p.cliente = QStringLiteral("Guardado ") + orderId;

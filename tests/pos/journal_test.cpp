@@ -14,13 +14,13 @@
 
 namespace {
 
-pos::PedidoPdv montar(const postest::Order& o)
+pos::PosOrder montar(const postest::Order& o)
 {
     MemTable detalhes, itens;
     postest::fillDetails(detalhes, o);
     postest::fillItems(itens, o);
-    return pos::montarPedidoPdv(detalhes, itens, o.orderId, QStringLiteral("Criado"),
-                                QDateTime(QDate(2024, 3, 25), QTime(14, 7, 9)));
+    return pos::buildPosOrder(detalhes, itens, o.orderId, QStringLiteral("Criado"),
+                              QDateTime(QDate(2024, 3, 25), QTime(14, 7, 9)));
 }
 
 QStringList files(const QString& folder)
@@ -47,7 +47,7 @@ TEST(Journal, KeepsEveryValueOfTheRows)
     EXPECT_TRUE(j.load().entries.empty());
     j.put(a);
     j.put(b);
-    pos::JournalEntry a2 = pos::Journal::newEntry(QStringLiteral("8812"), a.pedido);
+    pos::JournalEntry a2 = pos::Journal::newEntry(QStringLiteral("8812"), a.order);
     a2.createdAt = a.createdAt;
     j.put(a2); // the same order: replaces its entry
     EXPECT_EQ(j.count(), 2);
@@ -59,12 +59,12 @@ TEST(Journal, KeepsEveryValueOfTheRows)
     const pos::JournalEntry& kb = kept.entries[1];
     EXPECT_EQ(ka.token, a2.token);
     EXPECT_EQ(ka.zoruId, QStringLiteral("8812"));
-    EXPECT_EQ(QJsonDocument(ka.pedido.toJson()), QJsonDocument(a.pedido.toJson()));
-    EXPECT_EQ(QJsonDocument(kb.pedido.toJson()), QJsonDocument(b.pedido.toJson()));
-    EXPECT_EQ(kb.pedido.numero, QVariant(qint64(0)));
-    EXPECT_EQ(ka.pedido.numero, QVariant(QStringLiteral(" 12A")));
-    EXPECT_EQ(kb.pedido.cliente, QStringLiteral("Conceição"));
-    EXPECT_DOUBLE_EQ(ka.pedido.itens[1].totalItem, 1230.56);
+    EXPECT_EQ(QJsonDocument(ka.order.toJson()), QJsonDocument(a.order.toJson()));
+    EXPECT_EQ(QJsonDocument(kb.order.toJson()), QJsonDocument(b.order.toJson()));
+    EXPECT_EQ(kb.order.numero, QVariant(qint64(0)));
+    EXPECT_EQ(ka.order.numero, QVariant(QStringLiteral(" 12A")));
+    EXPECT_EQ(kb.order.cliente, QStringLiteral("Conceição"));
+    EXPECT_DOUBLE_EQ(ka.order.itens[1].totalItem, 1230.56);
 
     j.remove(ka);
     EXPECT_EQ(j.count(), 1);
@@ -160,8 +160,8 @@ TEST(Journal, TheOldRecoveryFileIsTakenIn)
     TempExe exe;
     pos::Journal j;
     EXPECT_EQ(QFileInfo(j.folder()).absolutePath(), QFileInfo(exe.iniPath()).absolutePath());
-    const pos::PedidoPdv a = montar(postest::pedidoPadrao(QStringLiteral("111")));
-    const pos::PedidoPdv b = montar(postest::pedidoPadrao(QStringLiteral("222")));
+    const pos::PosOrder a = montar(postest::pedidoPadrao(QStringLiteral("111")));
+    const pos::PosOrder b = montar(postest::pedidoPadrao(QStringLiteral("222")));
     exe.write(QFileInfo(pos::legacyRecoveryFile()).fileName(),
               QJsonDocument(QJsonArray{a.toJson(), b.toJson()}).toJson());
 
@@ -187,5 +187,5 @@ TEST(Journal, TheProgramsTableIsTheOneInDb)
     sql = sql.mid(sql.indexOf(QStringLiteral("CREATE TABLE")));
     sql = sql.left(sql.lastIndexOf(QLatin1Char(';')));
     auto words = [](const QString& s) { return s.simplified(); };
-    EXPECT_EQ(words(sql), words(QString::fromLatin1(pos::kTabelaEnvios)));
+    EXPECT_EQ(words(sql), words(QString::fromLatin1(pos::kHandOffTable)));
 }

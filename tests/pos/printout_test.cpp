@@ -9,7 +9,7 @@ namespace {
 
 const QString kTracos = QString(54, QLatin1Char('-'));
 
-pos::PainelImpressao painel()
+pos::PrintPanel painel()
 {
     return {QStringLiteral("05/03/2024 14:30:00"),
             QStringLiteral("Pedido Realizado em 05/03/2024 ás 14:30:00"),
@@ -31,7 +31,7 @@ TEST(Printout, ThreeItemsGiveThirtyFiveLines)
     o.itens.resize(3);
     MemTable itens;
     postest::fillItems(itens, o);
-    const QStringList l = pos::linhasImpressao(painel(), itens, QStringLiteral("R$ 1.234,56"));
+    const QStringList l = pos::printoutLines(painel(), itens, QStringLiteral("R$ 1.234,56"));
     const QStringList expected{
         kTracos,
         QStringLiteral("------------- TORVA SYSTEM | ZORU------------"),
@@ -83,9 +83,9 @@ TEST(Printout, OnlyTheItemNameIsCut)
     o.itens[1].nome = QString(43, QLatin1Char('M'));
     MemTable itens;
     postest::fillItems(itens, o);
-    pos::PainelImpressao p = painel();
+    pos::PrintPanel p = painel();
     p.endereco = QString(120, QLatin1Char('E'));
-    const QStringList l = pos::linhasImpressao(p, itens, QStringLiteral("R$ 0,00"));
+    const QStringList l = pos::printoutLines(p, itens, QStringLiteral("R$ 0,00"));
     EXPECT_EQ(l.size(), 30);
     EXPECT_EQ(l[12], QString(43, QLatin1Char('N')));
     EXPECT_EQ(l[17], QString(43, QLatin1Char('M')));
@@ -98,5 +98,5 @@ TEST(Printout, ValueThatIsNoAmountStopsThePrintout)
     o.itens[1].valor = QStringLiteral("abc");
     MemTable itens;
     postest::fillItems(itens, o);
-    EXPECT_THROW(pos::linhasImpressao(painel(), itens, QStringLiteral("R$ 0,00")), ConversionError);
+    EXPECT_THROW(pos::printoutLines(painel(), itens, QStringLiteral("R$ 0,00")), ConversionError);
 }

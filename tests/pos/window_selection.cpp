@@ -14,5 +14,5 @@ void selectInWindow(const postest::Order& o)
     mainWindow().cl_Pedidos()->setItemCount(1);
     mainWindow().cl_Pedidos()->setItemIndex(0);
     mainWindow().cl_Itens()->setItemCount(dm.FDMemTableJson_Itens.recordCount());
-    mainWindow().pedidoCarregado() = o.orderId;
+    mainWindow().loadedOrderId() = o.orderId;
 }
