@@ -2,7 +2,6 @@
 
 #include "app/automation.h"
 #include "app/qt_platform.h"
-#include "app/unt_ATENCAO.h"
 #include "app/unt_PRINCIPAL.h"
 #include "common/errors.h"
 #include "common/paths.h"
@@ -10,6 +9,7 @@
 #include "data/unt_DM.h"
 #include "notify/unt_ALERTA.h"
 #include "settings/unt_CONFIG.h"
+#include "widgets/unt_ATENCAO.h"
 
 #include <QApplication>
 #include <QLocale>

@@ -2,13 +2,13 @@
 
 #ifdef ZORU_AUTOMATION
 
-#include "app/controls.h"
 #include "app/main_window_probe.h"
-#include "app/unt_ATENCAO.h"
 #include "app/unt_PRINCIPAL.h"
 #include "data/unt_DM.h"
 #include "notify/unt_ALERTA.h"
 #include "ui/order_row_template.h"
+#include "widgets/controls.h"
+#include "widgets/unt_ATENCAO.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 // Builds the main window's components at their design places, sizes, fonts and colours.
-#include "app/controls.h"
-#include "app/pictures.h"
 #include "app/unt_PRINCIPAL.h"
 #include "orders/stage_entries.h"
+#include "widgets/controls.h"
+#include "widgets/pictures.h"
 
 #include <QComboBox>
 #include <QFrame>

@@ -1,6 +1,6 @@
 #include "app/tray_badge.h"
 
-#include "app/pictures.h"
+#include "widgets/pictures.h"
 
 #include <QFont>
 #include <QFontMetrics>

@@ -2,9 +2,6 @@
 #include "common/busy.h"
 #include "orders/stage_entries.h"
 
-#include "app/controls.h"
-#include "app/pictures.h"
-#include "app/unt_ATENCAO.h"
 #include "common/paths.h"
 #include "common/platform.h"
 #include "common/text.h"
@@ -13,6 +10,9 @@
 #include "pos/history_window.h"
 #include "settings/settings.h"
 #include "settings/unt_CONFIG.h"
+#include "widgets/controls.h"
+#include "widgets/pictures.h"
+#include "widgets/unt_ATENCAO.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "notify/unt_ALERTA.h"
 
-#include "app/controls.h"
-#include "app/pictures.h"
 #include "common/busy.h"
 #include "common/platform.h"
+#include "widgets/controls.h"
+#include "widgets/pictures.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -1,9 +1,9 @@
 // The status stage and status filter controls.
-#include "app/controls.h"
 #include "app/unt_PRINCIPAL.h"
 #include "common/busy.h"
 #include "common/wait.h"
 #include "orders/stage_entries.h"
+#include "widgets/controls.h"
 
 #include <QComboBox>
 

@@ -1,6 +1,4 @@
 // The order list rebuild from the hub's feed.
-#include "app/controls.h"
-#include "app/unt_ATENCAO.h"
 #include "app/unt_PRINCIPAL.h"
 #include "common/busy.h"
 #include "common/errors.h"
@@ -11,6 +9,8 @@
 #include "hub/ZoruUNT.h"
 #include "orders/feed.h"
 #include "settings/settings.h"
+#include "widgets/controls.h"
+#include "widgets/unt_ATENCAO.h"
 
 #include <QComboBox>
 #include <QLabel>

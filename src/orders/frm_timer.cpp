@@ -1,13 +1,13 @@
 // The one-second polling tick: clock, blinking, and every "timerapi" ticks a refresh of the list
 // with the new-order alert and the connection labels.
-#include "app/controls.h"
-#include "app/unt_ATENCAO.h"
 #include "app/unt_PRINCIPAL.h"
 #include "common/busy.h"
 #include "common/text.h"
 #include "common/wait.h"
 #include "notify/unt_ALERTA.h"
 #include "settings/settings.h"
+#include "widgets/controls.h"
+#include "widgets/unt_ATENCAO.h"
 
 #include <QDateTime>
 #include <QLabel>

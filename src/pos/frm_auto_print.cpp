@@ -1,5 +1,4 @@
 // Printing each new pending order by itself, when the "autoimprimir" setting is on.
-#include "app/unt_ATENCAO.h"
 #include "app/unt_PRINCIPAL.h"
 #include "common/busy.h"
 #include "common/errors.h"
@@ -11,6 +10,7 @@
 #include "pos/printed_orders.h"
 #include "pos/printout.h"
 #include "settings/settings.h"
+#include "widgets/unt_ATENCAO.h"
 
 #include <QDate>
 #include <QDir>

@@ -1,6 +1,4 @@
 // Hand-off of the selected order to the point of sale.
-#include "app/controls.h"
-#include "app/unt_ATENCAO.h"
 #include "app/unt_PRINCIPAL.h"
 #include "common/busy.h"
 #include "common/errors.h"
@@ -11,6 +9,8 @@
 #include "pos/handoff.h"
 #include "pos/journal.h"
 #include "settings/settings.h"
+#include "widgets/controls.h"
+#include "widgets/unt_ATENCAO.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,11 +1,11 @@
 // The conference printout of the selected order.
-#include "app/controls.h"
-#include "app/unt_ATENCAO.h"
 #include "app/unt_PRINCIPAL.h"
 #include "common/errors.h"
 #include "common/platform.h"
 #include "data/unt_DM.h"
 #include "pos/printout.h"
+#include "widgets/controls.h"
+#include "widgets/unt_ATENCAO.h"
 
 #include <QLabel>
 

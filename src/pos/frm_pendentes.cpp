@@ -1,6 +1,5 @@
 // Orders kept in this workstation's journal, written to the point of sale without a click: after
 // the first paint and after every refresh while any wait.
-#include "app/unt_ATENCAO.h"
 #include "app/unt_PRINCIPAL.h"
 #include "common/busy.h"
 #include "common/errors.h"
@@ -8,6 +7,7 @@
 #include "pos/handoff.h"
 #include "pos/journal.h"
 #include "settings/settings.h"
+#include "widgets/unt_ATENCAO.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The main window's settings button.
-#include "app/controls.h"
 #include "app/unt_PRINCIPAL.h"
 #include "settings/unt_CONFIG.h"
+#include "widgets/controls.h"
 
 #include <QTimer>
 

@@ -1,14 +1,14 @@
 #include "settings/unt_CONFIG.h"
 
-#include "app/controls.h"
-#include "app/dialog_wait.h"
-#include "app/pictures.h"
-#include "app/unt_ATENCAO.h"
 #include "common/busy.h"
 #include "common/errors.h"
 #include "common/paths.h"
 #include "common/platform.h"
 #include "settings/settings.h"
+#include "widgets/controls.h"
+#include "widgets/dialog_wait.h"
+#include "widgets/pictures.h"
+#include "widgets/unt_ATENCAO.h"
 
 #include <QAction>
 #include <QApplication>

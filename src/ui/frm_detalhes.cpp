@@ -1,6 +1,4 @@
 // Loading the selected order into the details panel and the item list.
-#include "app/controls.h"
-#include "app/unt_ATENCAO.h"
 #include "app/unt_PRINCIPAL.h"
 #include "common/busy.h"
 #include "common/errors.h"
@@ -10,6 +8,8 @@
 #include "hub/ZoruUNT.h"
 #include "settings/settings.h"
 #include "ui/order_detail.h"
+#include "widgets/controls.h"
+#include "widgets/unt_ATENCAO.h"
 
 #include <QLabel>
 #include <optional>

@@ -1,10 +1,10 @@
 // Painting the order list: one row template filled from the list table before each row, and the
 // one place the selected order is read from it.
-#include "app/controls.h"
 #include "app/unt_PRINCIPAL.h"
 #include "data/unt_DM.h"
 #include "settings/settings.h"
 #include "ui/order_row_template.h"
+#include "widgets/controls.h"
 
 #include <QPointer>
 #include <QTimer>

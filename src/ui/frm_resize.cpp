@@ -1,9 +1,9 @@
 // Keeps the panels, columns and fonts in proportion to the window's width.
-#include "app/controls.h"
 #include "app/unt_PRINCIPAL.h"
 #include "ui/amount_column.h"
 #include "ui/order_row_template.h"
 #include "ui/resize_layout.h"
+#include "widgets/controls.h"
 
 #include <QFrame>
 #include <QLabel>

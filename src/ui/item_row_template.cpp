@@ -1,6 +1,6 @@
 #include "ui/item_row_template.h"
 
-#include "app/controls.h"
+#include "widgets/controls.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,5 +1,3 @@
-#include "app/controls.h"
-#include "app/unt_ATENCAO.h"
 #include "app/unt_PRINCIPAL.h"
 #include "hub/hub_state.h"
 #include "notify/unt_ALERTA.h"
@@ -8,6 +6,8 @@
 #include "support/app_fixture.h"
 #include "support/main_window.h"
 #include "support/widget_text.h"
+#include "widgets/controls.h"
+#include "widgets/unt_ATENCAO.h"
 
 #include <QAction>
 #include <QComboBox>

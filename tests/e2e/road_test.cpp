@@ -9,7 +9,7 @@
 #include "road_parts.h"
 #include "support/firebird_env.h"
 
-#include "app/controls.h"
+#include "widgets/controls.h"
 
 #include <QDir>
 #include <QElapsedTimer>

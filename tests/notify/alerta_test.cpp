@@ -1,8 +1,8 @@
-#include "app/controls.h"
 #include "app/unt_PRINCIPAL.h"
 #include "notify/unt_ALERTA.h"
 #include "support/app_fixture.h"
 #include "support/main_window.h"
+#include "widgets/controls.h"
 
 #include <QScreen>
 #include <QTest>

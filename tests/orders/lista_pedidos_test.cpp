@@ -1,6 +1,5 @@
 #include "list_fixture.h"
 
-#include "app/controls.h"
 #include "app/unt_PRINCIPAL.h"
 #include "common/errors.h"
 #include "common/text.h"
@@ -11,6 +10,7 @@
 #include "hub/hub_state.h"
 #include "settings/settings.h"
 #include "support/main_window.h"
+#include "widgets/controls.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,7 +1,5 @@
 #include "list_fixture.h"
 
-#include "app/controls.h"
-#include "app/unt_ATENCAO.h"
 #include "app/unt_PRINCIPAL.h"
 #include "common/busy.h"
 #include "hub/hub_state.h"
@@ -9,6 +7,8 @@
 #include "settings/settings.h"
 #include "settings/unt_CONFIG.h"
 #include "support/main_window.h"
+#include "widgets/controls.h"
+#include "widgets/unt_ATENCAO.h"
 
 #include <QComboBox>
 #include <QLabel>

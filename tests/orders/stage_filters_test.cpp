@@ -1,10 +1,10 @@
-#include "app/controls.h"
 #include "app/unt_PRINCIPAL.h"
 #include "orders/stage_entries.h"
 #include "support/app_fixture.h"
 #include "support/main_window.h"
 #include "support/test_hub.h"
 #include "support/widget_text.h"
+#include "widgets/controls.h"
 
 #include <QComboBox>
 #include <QLabel>

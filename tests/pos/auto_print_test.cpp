@@ -1,7 +1,6 @@
 // Printing each new pending order by itself: once per order at this workstation, also across a
 // restart, without touching what the operator has loaded, and one word per printer failure period.
 #include "app/application.h"
-#include "app/controls.h"
 #include "app/qt_platform.h"
 #include "app/unt_PRINCIPAL.h"
 #include "common/busy.h"
@@ -17,6 +16,7 @@
 #include "support/main_window.h"
 #include "support/pdf_text.h"
 #include "support/test_hub.h"
+#include "widgets/controls.h"
 
 #include <QComboBox>
 #include <QDir>

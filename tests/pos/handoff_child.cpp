@@ -5,7 +5,6 @@
 // end does) while the hub's answer is awaited.
 //   handoff_child <folder> <hub base URL> <order id> [step]
 #include "app/application.h"
-#include "app/controls.h"
 #include "app/unt_PRINCIPAL.h"
 #include "common/errors.h"
 #include "common/paths.h"
@@ -16,6 +15,7 @@
 #include "settings/settings.h"
 #include "support/app_fixture.h"
 #include "support/main_window.h"
+#include "widgets/controls.h"
 #include "window_selection.h"
 #include "zoru_sim.h"
 

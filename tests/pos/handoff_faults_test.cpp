@@ -1,4 +1,3 @@
-#include "app/controls.h"
 #include "app/unt_PRINCIPAL.h"
 #include "data/fb_connection.h"
 #include "data/fb_statement.h"
@@ -13,6 +12,7 @@
 #include "support/firebird_env.h"
 #include "support/main_window.h"
 #include "support/tcp_tools.h"
+#include "widgets/controls.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,6 @@
 #include "handoff_fixture.h"
 #include "window_selection.h"
 
-#include "app/controls.h"
 #include "app/unt_PRINCIPAL.h"
 #include "common/errors.h"
 #include "data/fb_connection.h"
@@ -14,6 +13,7 @@
 #include "pos/journal.h"
 #include "support/firebird_env.h"
 #include "support/main_window.h"
+#include "widgets/controls.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,10 +1,10 @@
-#include "app/controls.h"
 #include "app/unt_PRINCIPAL.h"
 #include "common/text.h"
 #include "data/fb_connection.h"
 #include "handoff_fixture.h"
 #include "support/firebird_env.h"
 #include "support/main_window.h"
+#include "widgets/controls.h"
 
 #include <QComboBox>
 #include <QDateTime>

@@ -1,4 +1,3 @@
-#include "app/controls.h"
 #include "app/qt_platform.h"
 #include "app/unt_PRINCIPAL.h"
 #include "data/unt_DM.h"
@@ -6,6 +5,7 @@
 #include "support/app_fixture.h"
 #include "support/main_window.h"
 #include "support/pdf_text.h"
+#include "widgets/controls.h"
 
 #include <QDir>
 #include <QElapsedTimer>

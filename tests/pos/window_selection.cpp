@@ -1,9 +1,9 @@
 #include "window_selection.h"
 
-#include "app/controls.h"
 #include "app/unt_PRINCIPAL.h"
 #include "data/unt_DM.h"
 #include "support/main_window.h"
+#include "widgets/controls.h"
 
 void selectInWindow(const postest::Order& o)
 {

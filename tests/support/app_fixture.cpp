@@ -1,12 +1,12 @@
 #include "support/app_fixture.h"
 
 #include "app/application.h"
-#include "app/dialog_wait.h"
-#include "app/unt_ATENCAO.h"
 #include "app/unt_PRINCIPAL.h"
 #include "common/errors.h"
 #include "support/condition_wait.h"
 #include "support/main_window.h"
+#include "widgets/dialog_wait.h"
+#include "widgets/unt_ATENCAO.h"
 
 #include <QTest>
 #include <QTimer>

@@ -1,5 +1,3 @@
-#include "app/controls.h"
-#include "app/unt_ATENCAO.h"
 #include "app/unt_PRINCIPAL.h"
 #include "common/busy.h"
 #include "data/unt_DM.h"
@@ -12,6 +10,8 @@
 #include "support/test_hub.h"
 #include "ui/order_row_template.h"
 #include "ui/resize_layout.h"
+#include "widgets/controls.h"
+#include "widgets/unt_ATENCAO.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,4 +1,3 @@
-#include "app/controls.h"
 #include "app/unt_PRINCIPAL.h"
 #include "data/memtable.h"
 #include "data/unt_DM.h"
@@ -8,6 +7,7 @@
 #include "support/app_fixture.h"
 #include "support/main_window.h"
 #include "ui/order_row_template.h"
+#include "widgets/controls.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,12 +1,12 @@
 // Grabs the main window with an order loaded from the simulator, at the smallest size and at a
 // wide one, into <build>/screens/.
-#include "app/controls.h"
 #include "app/unt_PRINCIPAL.h"
 #include "data/unt_DM.h"
 #include "orders/feed.h"
 #include "support/app_fixture.h"
 #include "support/main_window.h"
 #include "support/test_hub.h"
+#include "widgets/controls.h"
 
 #include <QDir>
 #include <QFile>

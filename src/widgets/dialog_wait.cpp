@@ -1,4 +1,4 @@
-#include "app/dialog_wait.h"
+#include "widgets/dialog_wait.h"
 
 #include <QDialog>
 #include <QPointer>

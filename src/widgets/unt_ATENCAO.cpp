@@ -1,10 +1,10 @@
-#include "app/unt_ATENCAO.h"
+#include "widgets/unt_ATENCAO.h"
 
-#include "app/controls.h"
-#include "app/dialog_wait.h"
-#include "app/pictures.h"
 #include "common/platform.h"
 #include "common/text.h"
+#include "widgets/controls.h"
+#include "widgets/dialog_wait.h"
+#include "widgets/pictures.h"
 
 #include <QEventLoop>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "app/pictures.h"
+#include "widgets/pictures.h"
 
-#include "app/controls.h"
+#include "widgets/controls.h"
 
 #include <QPainter>
 #include <QPainterPath>
