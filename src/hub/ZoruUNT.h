@@ -25,8 +25,8 @@ struct OrderRead {
     bool production = false;
     qint32 status = 0; // 0 when the read failed
     QString json;      // the body as compact JSON text (empty when it is not JSON)
-    QString erro;      // the HubError text when the read failed (no answer, status 500 and above)
-    bool falhou() const { return !erro.isEmpty(); }
+    QString error;     // the HubError text when the read failed (no answer, status 500 and above)
+    bool failed() const { return !error.isEmpty(); }
 };
 
 // The hub client. Operations are synchronous for the caller but wait without freezing the window;

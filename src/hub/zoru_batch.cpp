@@ -32,8 +32,8 @@ std::vector<OrderRead> TZoru::readOrders(bool Return, const QStringList& orderId
     // Each finished read starts the next one, so at most `parallel` are in flight.
     auto record = [&](size_t i, const hubhttp::Outcome& out) {
         OrderRead& r = result[i];
-        r.erro = hubrules::failureText(out, r.url);
-        if (!r.falhou()) {
+        r.error = hubrules::failureText(out, r.url);
+        if (!r.failed()) {
             r.status = out.status;
             r.json = out.json;
         }
@@ -69,8 +69,8 @@ void TZoru::applyOrderRead(const OrderRead& orderRead, TRetornos& ret)
     ret.url = orderRead.url;
     TokenAtual = hubrules::accessKey(orderRead.production);
     JsonRetorno.clear();
-    if (orderRead.falhou())
-        throw HubError(orderRead.erro);
+    if (orderRead.failed())
+        throw HubError(orderRead.error);
     ret.cod_retorno = orderRead.status;
     JsonRetorno = orderRead.json;
 }

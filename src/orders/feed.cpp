@@ -95,7 +95,7 @@ std::vector<OrderExtras> readOrderExtras(const std::vector<FeedEntry>& entries, 
         for (size_t i = 0; i < reads.size(); ++i) {
             reads[i].orderId = ids[qsizetype(i)];
             reads[i].production = production;
-            reads[i].erro = e.text();
+            reads[i].error = e.text();
         }
     }
 

@@ -68,7 +68,7 @@ void TfrmPRINCIPAL::printNewOrders()
             for (const OrderRead& read : reads) {
                 // Not read this time: tried again at the next refresh, without a word (the list
                 // itself tells when the hub is down).
-                if (read.falhou() || read.status != 200 || read.json.isEmpty())
+                if (read.failed() || read.status != 200 || read.json.isEmpty())
                     continue;
                 QStringList lines;
                 try {

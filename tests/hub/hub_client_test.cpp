@@ -211,7 +211,7 @@ TEST(HubClient, ConcurrentOrderReadsMatchSequentialReads)
         TRetornos seq;
         zoru.getConsultaPedidoID(false, seq);
         const QString sequential = JsonRetorno;
-        EXPECT_FALSE(batch[size_t(i)].falhou());
+        EXPECT_FALSE(batch[size_t(i)].failed());
         EXPECT_EQ(batch[size_t(i)].status, seq.cod_retorno);
         EXPECT_EQ(batch[size_t(i)].json, sequential);
 
@@ -228,7 +228,7 @@ TEST(HubClient, ConcurrentOrderReadsMatchSequentialReads)
     hub.sim().setOrderStatus(500);
     const auto failed = zoru.readOrders(false, {QStringLiteral("5531")});
     ASSERT_EQ(failed.size(), 1u);
-    EXPECT_TRUE(failed[0].falhou());
+    EXPECT_TRUE(failed[0].failed());
     TRetornos ret;
     EXPECT_THROW(zoru.applyOrderRead(failed[0], ret), HubError);
     EXPECT_EQ(ret.cod_retorno, 0);
@@ -255,7 +255,7 @@ TEST(HubClient, AnOrderIdOfDotsIsRefusedBeforeSending)
             EXPECT_THROW((zoru.*put)(false, r), HubError);
         }
         const auto batch = zoru.readOrders(false, {QString::fromLatin1(id), QStringLiteral("5531")});
-        EXPECT_TRUE(batch[0].falhou());
+        EXPECT_TRUE(batch[0].failed());
         EXPECT_EQ(batch[1].status, 200);
         const auto reqs = hub.sim().requests();
         ASSERT_EQ(reqs.size(), 1u);

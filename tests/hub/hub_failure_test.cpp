@@ -172,7 +172,7 @@ TEST(HubFailure, AnswerCutOffHalfWayIsNoAnswer)
 
         // Several reads at once fail the same way.
         const auto reads = zoru.readOrders(false, {QStringLiteral("5531"), QStringLiteral("5532")});
-        EXPECT_TRUE(reads[0].falhou() && reads[1].falhou());
+        EXPECT_TRUE(reads[0].failed() && reads[1].failed());
     }
     hub.sim().setCut(zorusim::Cut::None);
     TRetornos whole;

@@ -174,6 +174,6 @@ TEST(HubAnswerSize, AnswersBeyondTheLimitCountAsNoAnswer)
     const std::vector<OrderRead> reads =
         zoru.readOrders(false, {QStringLiteral("5532"), QStringLiteral("5531")});
     ASSERT_EQ(reads.size(), 2u);
-    EXPECT_FALSE(reads[0].falhou());
-    EXPECT_TRUE(reads[1].erro.contains(kLimitText)) << reads[1].erro.toStdString();
+    EXPECT_FALSE(reads[0].failed());
+    EXPECT_TRUE(reads[1].error.contains(kLimitText)) << reads[1].error.toStdString();
 }
