@@ -1,7 +1,7 @@
 #pragma once
 
+#include "orders/feed.h"
 #include "ui/item_row_template.h"
-#include "ui/order_row.h"
 #include "ui/resize_layout.h"
 
 #include <QMainWindow>
@@ -163,7 +163,7 @@ private:
     void cl_PedidosAfterDrawItems();
     // The order on the list's selected row, read from the list table without moving it; none when
     // no row is selected. The order load and the hand-off read it once and go on with the value.
-    std::optional<SelectedOrder> selectedOrder() const;
+    std::optional<orders::ListedOrder> selectedOrder() const;
     void setUpOrderRows();
     void showNewOrdersAlert();
     void tickFailed();

@@ -230,15 +230,34 @@ void rebuildOrderList(const QString& feedText, bool details, bool production, co
         throw ConversionError(error);
 }
 
-std::vector<PendingRow> pendingRows(const MemTable& list)
+std::vector<ListedOrder> pendingRows(const MemTable& list)
 {
     if (!list.isOpen())
         return {};
-    std::vector<PendingRow> out;
+    std::vector<ListedOrder> out;
     const QStringList fields{QStringLiteral("ZORUID"), QStringLiteral("ORDERID"), QStringLiteral("STATUS")};
     for (const QStringList& r : list.select(statusFilter(QStringLiteral("Pendentes")).text, fields))
-        out.push_back({r[0], r[1], r[2]});
+        out.push_back({r[0], r[1], r[2], statusText(r[2])});
     return out;
+}
+
+QString ListedOrder::shownStatus() const
+{
+    return ::shownStatus(statusCode);
+}
+
+std::optional<ListedOrder> orderAt(const MemTable& list, int itemIndex)
+{
+    if (!list.isOpen() || list.fieldCount() == 0 || itemIndex < 0 || itemIndex >= list.recordCount())
+        return std::nullopt;
+    try {
+        const int recNo = itemIndex + 1;
+        const QString code = list.valueAt(recNo, QStringLiteral("STATUS"));
+        return ListedOrder{list.valueAt(recNo, QStringLiteral("ZORUID")),
+                           list.valueAt(recNo, QStringLiteral("ORDERID")), code, statusText(code)};
+    } catch (const std::exception&) {
+        return std::nullopt; // a table of other fields: no order to read
+    }
 }
 
 } // namespace orders

@@ -54,12 +54,22 @@ void defineCancelledTable(MemTable& cancelled);
 void rebuildOrderList(const QString& feedText, bool details, bool production, const QString& comboText,
                       MemTable& list, MemTable& cancelled);
 
-// The rows of the list the "Pendentes" filter lets through, whatever filter the list shows now.
-struct PendingRow {
-    QString zoruId;
-    QString orderId;
-    QString status;
+// An order as a row of the list holds it, read once and then passed as a value: what the order
+// load and the hand-off act on, whatever a refresh, a filter or a paint does to the table meanwhile.
+struct ListedOrder {
+    QString zoruId;     // the feed entry the hand-off commits
+    QString orderId;    // the order the load fetches and the hand-off writes
+    QString statusCode; // as the hub sent it
+    QString statusText; // the vocabulary's text, written with the order; empty for an unknown code
+    // The text the row shows (the code itself for an unknown code).
+    QString shownStatus() const;
 };
-std::vector<PendingRow> pendingRows(const MemTable& list);
+
+// The order on row `itemIndex` (0-based) of the list table's view; none when there is no such row.
+// The table's current record stays where it is.
+std::optional<ListedOrder> orderAt(const MemTable& list, int itemIndex);
+
+// The rows of the list the "Pendentes" filter lets through, whatever filter the list shows now.
+std::vector<ListedOrder> pendingRows(const MemTable& list);
 
 } // namespace orders

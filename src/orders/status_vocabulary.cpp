@@ -46,6 +46,12 @@ QString statusText(const QString& code)
     return s ? QString::fromUtf8(s->text) : QString();
 }
 
+QString shownStatus(const QString& code)
+{
+    const QString text = statusText(code);
+    return text.isEmpty() ? code : text;
+}
+
 int statusColor(const QString& code)
 {
     const StatusRow* s = findStatus(code);

@@ -28,6 +28,9 @@ const StatusRow* findStatus(const QString& code);
 
 // The status text of a code; empty for a code outside the vocabulary.
 QString statusText(const QString& code);
+// The text a row shows for a code: the vocabulary's, or the code itself for a code it does not
+// know.
+QString shownStatus(const QString& code);
 // The fill colour (Windows colour value) of a code's shape; kUnknownStatusColor for an unknown code.
 int statusColor(const QString& code);
 // The fifteen codes, in the vocabulary's order.

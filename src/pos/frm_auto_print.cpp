@@ -53,7 +53,7 @@ void TfrmPRINCIPAL::printNewOrders()
                             .arg(QDir::toNativeSeparators(printed.path()));
         } else {
             QStringList pending;
-            for (const orders::PendingRow& row :
+            for (const orders::ListedOrder& row :
                  orders::pendingRows(dm_Velcarion_Zoru->FDMemTableJson_Lista_Pedidos))
                 pending << row.orderId;
             const QStringList ids = printed.toPrint(pending);

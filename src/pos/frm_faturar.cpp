@@ -62,7 +62,7 @@ void TfrmPRINCIPAL::SpBTN_FaturarClick()
     // Everything the hand-off needs is taken now, before its first wait: a refresh, a load or a
     // filter change must not be able to put another order under it. Without a selected row there
     // is no telling which feed entry to commit.
-    const std::optional<SelectedOrder> order = selectedOrder();
+    const std::optional<orders::ListedOrder> order = selectedOrder();
     if (cl_Itens->itemCount() == 0 || !order) {
         showAttention(utf8(kSelecione));
         SpBTN_Faturar->setEnabled(true);

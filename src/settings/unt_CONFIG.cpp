@@ -94,7 +94,7 @@ TfrmConfiguracoes::TfrmConfiguracoes(QWidget* parent) : QDialog(parent)
     lb_ImprimirAutomaticamente = label(this, QStringLiteral("Imprimir pedidos novos automaticamente:"), 8,
                                        262, designFont(kArial, 13));
     cbImprimirAutomaticamente = yesNo(this, 290, 257, 0);
-    cbImprimirAutomaticamente->setGeometry(290, 257, 86, 23);
+    cbImprimirAutomaticamente->resize(86, 23);
 
     label(this, QStringLiteral("Chave privada de acesso a API Zoru:"), 8, 282, base);
     edtChaveAPI = new QLineEdit(this);

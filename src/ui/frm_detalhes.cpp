@@ -77,7 +77,7 @@ void TfrmPRINCIPAL::cl_PedidosClick()
     cl_Itens->setItemCount(0);
     letWindowPaint();
     // The order is read once, after the repaint: what the operator selected by then is loaded.
-    const std::optional<SelectedOrder> order = selectedOrder();
+    const std::optional<orders::ListedOrder> order = selectedOrder();
     if (!order)
         return; // no row selected: nothing to load, the panel keeps the last order
     const QString orderId = order->orderId;

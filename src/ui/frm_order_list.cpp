@@ -47,9 +47,9 @@ void TfrmPRINCIPAL::cl_PedidosAfterDrawItems()
         prepareOrderRow(orderRows->captions, list, selected + 1, ConfigDetails != QLatin1String("0"));
 }
 
-std::optional<SelectedOrder> TfrmPRINCIPAL::selectedOrder() const
+std::optional<orders::ListedOrder> TfrmPRINCIPAL::selectedOrder() const
 {
     if (!dm_Velcarion_Zoru)
         return std::nullopt;
-    return orderAt(dm_Velcarion_Zoru->FDMemTableJson_Lista_Pedidos, cl_Pedidos->itemIndex());
+    return orders::orderAt(dm_Velcarion_Zoru->FDMemTableJson_Lista_Pedidos, cl_Pedidos->itemIndex());
 }

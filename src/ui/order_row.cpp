@@ -8,13 +8,6 @@ QString rowDateText(const QString& data)
     return data.mid(8, 2) + QLatin1Char('/') + data.mid(5, 2) + QLatin1Char('/') + data.left(4);
 }
 
-// The text a status shows: the vocabulary's, or the code itself for a code it does not know.
-QString shownStatus(const QString& code)
-{
-    const QString text = statusText(code);
-    return text.isEmpty() ? code : text;
-}
-
 void prepareOrderRow(OrderRowCaptions& t, const MemTable& list, int recNo, bool details)
 {
     const auto field = [&list, recNo](const char* name) { return list.valueAt(recNo, QLatin1String(name)); };
@@ -39,26 +32,4 @@ void prepareOrderRow(OrderRowCaptions& t, const MemTable& list, int recNo, bool 
     const QString status = field("STATUS");
     t.lb_Status = shownStatus(status);
     t.statusFill = statusColor(status);
-}
-
-QString SelectedOrder::shownStatus() const
-{
-    return ::shownStatus(statusCode);
-}
-
-std::optional<SelectedOrder> orderAt(const MemTable& list, int itemIndex)
-{
-    if (!list.isOpen() || list.fieldCount() == 0 || itemIndex < 0 || itemIndex >= list.recordCount())
-        return std::nullopt;
-    try {
-        const int recNo = itemIndex + 1;
-        SelectedOrder o;
-        o.zoruId = list.valueAt(recNo, QStringLiteral("ZORUID"));
-        o.orderId = list.valueAt(recNo, QStringLiteral("ORDERID"));
-        o.statusCode = list.valueAt(recNo, QStringLiteral("STATUS"));
-        o.statusText = statusText(o.statusCode);
-        return o;
-    } catch (const std::exception&) {
-        return std::nullopt; // a table of other fields: no order to read
-    }
 }

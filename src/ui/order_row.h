@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <optional>
 
 class MemTable;
 
@@ -33,21 +32,3 @@ QString rowDateText(const QString& data);
 // its current record; `details` is the details setting (detailed 65-pixel rows with code, channel
 // and total, or compact 42-pixel rows).
 void prepareOrderRow(OrderRowCaptions& t, const MemTable& list, int recNo, bool details);
-
-// The text a row shows for a status: the vocabulary's, or the code itself for a code it does not
-// know.
-QString shownStatus(const QString& code);
-
-// The order on one row of the list, read once and then passed as a value: what the order load and
-// the hand-off act on, whatever a refresh, a filter or a paint does to the table meanwhile.
-struct SelectedOrder {
-    QString zoruId;     // the feed entry the hand-off commits
-    QString orderId;    // the order the load fetches and the hand-off writes
-    QString statusCode; // as the hub sent it
-    QString statusText; // the vocabulary's text, written with the order; empty for an unknown code
-    // The text the row shows (the code itself for an unknown code).
-    QString shownStatus() const;
-};
-// The order on row `itemIndex` (0-based) of the list table's view; none when there is no such row.
-// The table's current record stays where it is.
-std::optional<SelectedOrder> orderAt(const MemTable& list, int itemIndex);

@@ -207,7 +207,7 @@ TEST(OrderRows, TheSelectedOrderIsReadAsOneValueWithoutMovingTheTable)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.code);
-        const std::optional<SelectedOrder> o = orderAt(t, c.row);
+        const std::optional<orders::ListedOrder> o = orders::orderAt(t, c.row);
         ASSERT_TRUE(o);
         EXPECT_EQ(o->zoruId, QString::number(900 + c.row));
         EXPECT_EQ(o->orderId, c.orderId);
@@ -219,14 +219,14 @@ TEST(OrderRows, TheSelectedOrderIsReadAsOneValueWithoutMovingTheTable)
         EXPECT_EQ(captions.lb_Status, o->shownStatus()); // the row and the value agree
         EXPECT_EQ(t.recNo(), 3);
     }
-    EXPECT_FALSE(orderAt(t, -1));
-    EXPECT_FALSE(orderAt(t, 3));
+    EXPECT_FALSE(orders::orderAt(t, -1));
+    EXPECT_FALSE(orders::orderAt(t, 3));
     t.setFilter(QStringLiteral("STATUS = 'CANCELED'"));
     t.setFiltered(true);
-    ASSERT_TRUE(orderAt(t, 0)); // rows of the view, as the list shows them
-    EXPECT_EQ(orderAt(t, 0)->orderId, "125");
-    EXPECT_FALSE(orderAt(t, 1));
-    EXPECT_FALSE(orderAt(MemTable(), 0));
+    ASSERT_TRUE(orders::orderAt(t, 0)); // rows of the view, as the list shows them
+    EXPECT_EQ(orders::orderAt(t, 0)->orderId, "125");
+    EXPECT_FALSE(orders::orderAt(t, 1));
+    EXPECT_FALSE(orders::orderAt(MemTable(), 0));
 }
 
 using OrderListPaint = AppFixture;
@@ -261,7 +261,7 @@ TEST_F(OrderListPaint, TheListPaintsItsRowsWithoutMovingTheTableAndKeepsTheSelec
     EXPECT_EQ(mainWindow().orderRows().captions.lb_Status, "Cancelado");
     // Painting leaves the table's current record where it was.
     EXPECT_EQ(t.recNo(), recBefore);
-    const std::optional<SelectedOrder> s = orderAt(t, list->itemIndex());
+    const std::optional<orders::ListedOrder> s = orders::orderAt(t, list->itemIndex());
     ASSERT_TRUE(s);
     EXPECT_EQ(s->zoruId, "901");
     EXPECT_EQ(s->orderId, "124");
