@@ -1,6 +1,7 @@
 // The tray icon's count of waiting orders and its tooltip, after each refresh of the list.
 #include "app/tray_badge.h"
 #include "app/unt_PRINCIPAL.h"
+#include "common/clock.h"
 #include "data/unt_DM.h"
 #include "orders/feed.h"
 
@@ -24,6 +25,6 @@ void TfrmPRINCIPAL::showHubDownOnTray()
 {
     // The badge keeps the last count the hub gave; the tooltip says since when it has not answered.
     if (m_hubDownSince.isNull())
-        m_hubDownSince = QTime::currentTime();
+        m_hubDownSince = zclock::timeNow();
     TrayIcon->setToolTip(trayHubDownToolTip(m_hubDownSince));
 }

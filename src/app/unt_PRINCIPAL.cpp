@@ -1,5 +1,6 @@
 #include "app/unt_PRINCIPAL.h"
 #include "common/busy.h"
+#include "common/clock.h"
 #include "orders/stage_entries.h"
 
 #include "common/paths.h"
@@ -129,7 +130,7 @@ void TfrmPRINCIPAL::FormCreate()
                                           "PROGRAMA SEGUE COM OS\r VALORES CORRIGIDOS!!!");
         QTimer::singleShot(0, [message, path] { showAttention(message.arg(path)); });
     }
-    lb_DataHora->setText(clockText(QDateTime::currentDateTime()));
+    lb_DataHora->setText(clockText(zclock::now()));
     lb_DataHora->adjustSize();
     ContadorSegundos = 0;
     try {

@@ -1,6 +1,7 @@
 // The order list rebuild from the hub's feed.
 #include "app/unt_PRINCIPAL.h"
 #include "common/busy.h"
+#include "common/clock.h"
 #include "common/errors.h"
 #include "common/text.h"
 #include "common/wait.h"
@@ -31,7 +32,7 @@ void setCaption(QLabel* l, const QString& text)
 
 QString lastUpdateText()
 {
-    return QStringLiteral("Última atualização as: ") + timeText(QTime::currentTime());
+    return QStringLiteral("Última atualização as: ") + timeText(zclock::timeNow());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // with the new-order alert and the connection labels.
 #include "app/unt_PRINCIPAL.h"
 #include "common/busy.h"
+#include "common/clock.h"
 #include "common/text.h"
 #include "common/wait.h"
 #include "notify/unt_ALERTA.h"
@@ -23,7 +24,7 @@ void TfrmPRINCIPAL::TimerTimer()
         return;
     QScopedValueRollback<bool> running(m_tickRunning, true);
 
-    lb_DataHora->setText(clockText(QDateTime::currentDateTime()));
+    lb_DataHora->setText(clockText(zclock::now()));
     lb_DataHora->adjustSize();
     lb_DataHora->repaint();
     if (frmATENCAO)

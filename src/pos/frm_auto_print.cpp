@@ -1,6 +1,7 @@
 // Printing each new pending order by itself, when the "autoimprimir" setting is on.
 #include "app/unt_PRINCIPAL.h"
 #include "common/busy.h"
+#include "common/clock.h"
 #include "common/errors.h"
 #include "common/platform.h"
 #include "common/wait.h"
@@ -79,7 +80,7 @@ void TfrmPRINCIPAL::printNewOrders()
                 }
                 QString why;
                 // On the disk before the paper: a crash while printing never prints it twice.
-                if (!printed.add(read.orderId, QDate::currentDate(), why)) {
+                if (!printed.add(read.orderId, zclock::today(), why)) {
                     failures << QStringLiteral(
                                     "NÃO FOI POSSÍVEL GRAVAR O ARQUIVO DE PEDIDOS IMPRESSOS:\r%1\r%2\rA "
                                     "IMPRESSÃO AUTOMÁTICA FICA PARADA!!!")
@@ -90,7 +91,7 @@ void TfrmPRINCIPAL::printNewOrders()
                     runWithoutFreezing([lines] { platform().printLines(lines); });
                     printedOne = true;
                 } catch (const ZoruError& e) {
-                    if (printed.remove(read.orderId, QDate::currentDate(), why)) {
+                    if (printed.remove(read.orderId, zclock::today(), why)) {
                         failures << printFailed(read.orderId, e.text());
                     } else {
                         // Recorded as printed, though it was not: only the operator can print it now.

@@ -1,6 +1,7 @@
 // Hand-off of the selected order to the point of sale.
 #include "app/unt_PRINCIPAL.h"
 #include "common/busy.h"
+#include "common/clock.h"
 #include "common/errors.h"
 #include "common/wait.h"
 #include "data/unt_DM.h"
@@ -86,9 +87,8 @@ void TfrmPRINCIPAL::SpBTN_FaturarClick()
         return;
     }
     // A date or amount that cannot be read ends the hand-off before anything is touched.
-    const pos::PosOrder posOrder =
-        pos::buildPosOrder(dm.FDMemTableJson_Detalhes_Pedido, dm.FDMemTableJson_Itens, orderId, status,
-                           QDateTime::currentDateTime());
+    const pos::PosOrder posOrder = pos::buildPosOrder(
+        dm.FDMemTableJson_Detalhes_Pedido, dm.FDMemTableJson_Itens, orderId, status, zclock::now());
     const bool production = ModoProducao != 0;
     if (!isInternetOk()) {
         showAttention(utf8(kSemInternet));

@@ -1,4 +1,5 @@
 #include "pos/history_window.h"
+#include "common/clock.h"
 
 #include "common/busy.h"
 #include "common/errors.h"
@@ -110,7 +111,7 @@ HistoryWindow::HistoryWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     resize(1060, 540);
 
     auto* dayLabel = new QLabel(QStringLiteral("Envios do dia:"), this);
-    m_day = new QDateEdit(QDate::currentDate(), this);
+    m_day = new QDateEdit(zclock::today(), this);
     m_day->setObjectName(QStringLiteral("historyDay"));
     m_day->setCalendarPopup(true);
     m_day->setDisplayFormat(shortDateFormat());
@@ -209,7 +210,7 @@ void HistoryWindow::openNow()
     if (!isVisible()) {
         // Opening shows today; the day chosen last time is not read again on the way.
         const QSignalBlocker block(m_day);
-        m_day->setDate(QDate::currentDate());
+        m_day->setDate(zclock::today());
     }
     show();
     raise();

@@ -1,4 +1,5 @@
 #include "pos/journal.h"
+#include "common/clock.h"
 
 #include "common/durable_file.h"
 #include "common/errors.h"
@@ -131,7 +132,7 @@ JournalEntry Journal::newEntry(const QString& zoruId, const PosOrder& pedido)
     e.token = QUuid::createUuid().toString(QUuid::WithoutBraces);
     e.zoruId = zoruId;
     e.order = pedido;
-    e.createdAt = QDateTime::currentDateTime().toString(Qt::ISODate);
+    e.createdAt = zclock::now().toString(Qt::ISODate);
     return e;
 }
 
