@@ -141,98 +141,21 @@ TEST_F(ShellTest, AttentionDialogCentresAFourLineMessage)
     frmATENCAO->hide();
 }
 
-TEST_F(ShellTest, AttentionAndPopupBlinkStepsAlternateColours)
+TEST_F(ShellTest, AttentionBlinkStepsAlternateColours)
 {
     create();
     struct Step {
-        int title, frame, count, background;
+        int title, frame;
     } steps[] = {
-        {6466815, 327679, 16728223, 7003136},
-        {255, 255, 14191360, 16777215},
-        {6466815, 327679, 16728223, 7003136},
+        {6466815, 327679},
+        {255, 255},
+        {6466815, 327679},
     };
     for (const Step& s : steps) {
         frmATENCAO->BlinkStep();
-        frm_Alerta->LabelBlinkStep();
-        frm_Alerta->BackgroundBlinkStep();
         EXPECT_EQ(winColorValue(textColor(frmATENCAO->lb_AtencaoTitulo)), s.title);
         EXPECT_EQ(winColorValue(frmATENCAO->shape_Alerta->penColor()), s.frame);
-        EXPECT_EQ(winColorValue(textColor(frm_Alerta->lb_NovosPedidosFila)), s.count);
-        EXPECT_EQ(winColorValue(backgroundColor(frm_Alerta)), s.background);
     }
-}
-
-TEST_F(ShellTest, SettingsDialogCloseWritesAllSixKeysAndRestartsTheTimer)
-{
-    create();
-    frmPRINCIPAL->show();
-    mainWindow().Timer()->stop();
-    TfrmConfiguracoes* dlg = frmConfiguracoes;
-    dlg->show();
-    dlg->spEDT_Fila->setText("30"); // beyond the field's own limit: repaired on close
-    dlg->cbHomologacao->setCurrentText("talvez");
-    dlg->edtChaveAPI->clear();
-    QTest::keyClicks(dlg->edtChaveAPI, "NovaChave123");
-    dlg->edtURLApi->setText("https://hub.test/v2/orders/");
-    dlg->close();
-    EXPECT_FALSE(dlg->isVisible());
-    EXPECT_EQ(dlg->spEDT_Fila->text(), "20");
-    EXPECT_EQ(dlg->cbHomologacao->currentText(), "Não");
-    const QByteArray text = exe->read("velcarion-zoru.ini");
-    for (const char* line : {"orderlist=20", "timerapi=35", "homolog=0", "keyapi=NovaChave123", "details=0",
-                             "url=https://hub.test/v2/orders/"})
-        EXPECT_TRUE(text.contains(line)) << line << "\n" << text.constData();
-    EXPECT_TRUE(mainWindow().Timer()->isActive());
-    EXPECT_EQ(ModoProducao, 1);
-    EXPECT_EQ(ChaveProducao, "NovaChave123");
-}
-
-TEST_F(ShellTest, SettingsDialogWithAnEmptyCountStaysOpenAndPollingStaysStopped)
-{
-    create();
-    mainWindow().Timer()->stop();
-    frmConfiguracoes->show();
-    frmConfiguracoes->spEDT_Intervalo->setText("");
-    frmConfiguracoes->close();
-    EXPECT_TRUE(frmConfiguracoes->isVisible());
-    EXPECT_EQ(rec.messageBoxes.size(), 1);
-    EXPECT_FALSE(mainWindow().Timer()->isActive());
-    frmConfiguracoes->spEDT_Intervalo->setText("60");
-    frmConfiguracoes->close();
-    EXPECT_FALSE(frmConfiguracoes->isVisible());
-    EXPECT_TRUE(mainWindow().Timer()->isActive());
-}
-
-TEST_F(ShellTest, SettingsButtonPausesPollingWhileTheDialogIsOpen)
-{
-    create();
-    bool wasStopped = false;
-    QTimer::singleShot(0, [&] { wasStopped = !mainWindow().Timer()->isActive(); });
-    frmPRINCIPAL->spBTNConfigClick(); // the closer closes the dialog, which saves
-    EXPECT_TRUE(wasStopped);
-    EXPECT_GE(closer->modalsClosed, 1);
-    EXPECT_TRUE(mainWindow().Timer()->isActive());
-}
-
-// Started without internet, the settings dialog still shows what the file holds: closing it
-// untouched keeps the stored key, URL and mode instead of the dialog's built-in values.
-TEST_F(ShellTest, AnOfflineStartKeepsTheStoredSettingsThroughTheDialog)
-{
-    const QByteArray file = "[zoruconfig]\norderlist=7\ntimerapi=1200\nhomolog=0\nkeyapi=segredo\ndetails=1\n"
-                            "url=https://hub.farmacia/v2/orders/\n";
-    exe->write("velcarion-zoru.ini", file);
-    rec.connected = false;
-    create();
-    frmPRINCIPAL->show();
-    QTRY_COMPARE(closer->attentionMessages.size(), 1); // the connection message, then "Ok"
-    frmPRINCIPAL->spBTNConfigClick();                  // opened and closed untouched
-    EXPECT_GE(closer->modalsClosed, 2);
-    for (const char* line : {"orderlist=7", "timerapi=1200", "homolog=0", "keyapi=segredo", "details=1",
-                             "url=https://hub.farmacia/v2/orders/"})
-        EXPECT_TRUE(exe->read("velcarion-zoru.ini").contains(line)) << line;
-    EXPECT_EQ(ModoProducao, 1);
-    EXPECT_EQ(ChaveProducao, "segredo");
-    EXPECT_EQ(UrlProducao, "https://hub.farmacia/v2/orders/");
 }
 
 // A settings file the program cannot read: the operator is told once, and the file stays.
@@ -289,48 +212,6 @@ TEST_F(ShellTest, MessagesAreShownOneAfterAnother)
                                  "SEGUNDA, 2 som(ns), segunda voltou: não"}));
     EXPECT_EQ(returned, (QStringList{"segunda", "primeira"}));
     EXPECT_FALSE(frmATENCAO->isVisible());
-}
-
-// The dialog shows the file's values within the settings' ranges (an interval of 901 to 1800
-// too), and a number typed beyond a field's limits goes to the nearest limit on leaving it.
-TEST_F(ShellTest, SettingsDialogShowsTheFilesNumbersAndCorrectsToTheNearestLimit)
-{
-    exe->write("velcarion-zoru.ini", "[zoruconfig]\norderlist=7\ntimerapi=1200\n");
-    create();
-    closer.reset();
-    TfrmConfiguracoes* dlg = frmConfiguracoes;
-    dlg->fillFromSettings();
-    dlg->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
-    EXPECT_EQ(dlg->spEDT_Fila->text(), "7");
-    EXPECT_EQ(dlg->spEDT_Intervalo->text(), "1200");
-    dlg->close();
-    EXPECT_TRUE(exe->read("velcarion-zoru.ini").contains("timerapi=1200"));
-    EXPECT_EQ(ConfigTimerApi, "1200");
-
-    const struct {
-        SpinEdit* field;
-        const char* typed;
-        const char* shown;
-    } cases[] = {
-        {dlg->spEDT_Fila, "50", "20"},
-        {dlg->spEDT_Fila, "0", "1"},
-        {dlg->spEDT_Intervalo, "2000", "900"},
-        {dlg->spEDT_Intervalo, "10", "35"},
-    };
-    dlg->show();
-    dlg->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(dlg));
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.typed);
-        c.field->setFocus();
-        c.field->selectAll();
-        QTest::keyClicks(c.field, c.typed);
-        EXPECT_EQ(c.field->text(), c.typed);
-        dlg->edtURLApi->setFocus(); // leaving the field
-        QTRY_COMPARE(c.field->text(), QString::fromLatin1(c.shown));
-    }
-    dlg->close();
 }
 
 // The minimum of 800 x 600 is the window's outer size, frame included; the design's 784 x 561

@@ -24,6 +24,24 @@ TEST(AlertaPlacement, LowerRightOfTheScreen)
         EXPECT_EQ(alertaPosition(c.screen, {320, 118}), c.at) << c.screen.width() << "x" << c.screen.height();
 }
 
+TEST_F(AlertaTest, BlinkStepsAlternateColours)
+{
+    create();
+    struct Step {
+        int count, background;
+    } steps[] = {
+        {16728223, 7003136},
+        {14191360, 16777215},
+        {16728223, 7003136},
+    };
+    for (const Step& s : steps) {
+        frm_Alerta->LabelBlinkStep();
+        frm_Alerta->BackgroundBlinkStep();
+        EXPECT_EQ(winColorValue(textColor(frm_Alerta->lb_NovosPedidosFila)), s.count);
+        EXPECT_EQ(winColorValue(backgroundColor(frm_Alerta)), s.background);
+    }
+}
+
 TEST_F(AlertaTest, ShowsBorderlessOnTopAtItsPlaceWithItsSound)
 {
     create();

@@ -1,4 +1,4 @@
-#include "list_fixture.h"
+#include "support/list_fixture.h"
 
 #include "app/unt_PRINCIPAL.h"
 #include "data/unt_DM.h"

@@ -1,6 +1,6 @@
 // The waiting count on the tray icon: badge pixels and tooltip after refreshes with and without
 // a list from the hub.
-#include "list_fixture.h"
+#include "support/list_fixture.h"
 
 #include "app/tray_badge.h"
 #include "app/unt_PRINCIPAL.h"
