@@ -4,6 +4,7 @@
 #include "common/clock.h"
 #include "common/errors.h"
 #include "common/wait.h"
+#include "data/own_schema.h"
 #include "data/unt_DM.h"
 #include "hub/ZoruUNT.h"
 #include "orders/status_vocabulary.h"
@@ -111,6 +112,10 @@ void TfrmPRINCIPAL::SpBTN_FaturarClick()
         showAttention(e.text() + QStringLiteral("\rO PEDIDO NÃO FOI ENVIADO E CONTINUA NA LISTA DA ZORU!!!"));
         return;
     }
+    // A database that would not take the program's tables: told once, the hand-off went on without.
+    const QString schemaNotice = ownschema::takeNotice();
+    if (!schemaNotice.isEmpty())
+        showAttention(schemaNotice);
 
     switch (r.outcome) {
     case pos::HandOffOutcome::HubRefused:

@@ -3,6 +3,7 @@
 #include "app/unt_PRINCIPAL.h"
 #include "common/busy.h"
 #include "common/errors.h"
+#include "data/own_schema.h"
 #include "data/unt_DM.h"
 #include "pos/handoff.h"
 #include "pos/journal.h"
@@ -59,6 +60,10 @@ void TfrmPRINCIPAL::resolvePendingHandOffs(bool always)
     const QString message = lines.join(QLatin1Char('\r'));
     const QString shown = m_pendingShown;
     m_pendingShown = r.left > 0 ? message : QString();
+    // A database that would not take the program's tables: told once, with whatever else is new.
+    const QString schemaNotice = ownschema::takeNotice();
+    if (!schemaNotice.isEmpty())
+        showAttention(schemaNotice);
     if (message.isEmpty() || (!always && message == shown && r.written == 0 && r.setAside.isEmpty()))
         return;
     showAttention(message);

@@ -71,9 +71,10 @@ public:
     // CODIGO the order row received. Throws DbError.
     qint64 write(const PosOrder& order);
 
-    // The program's own table of hand-offs (created on first use): one row per order id, locked by
-    // the transaction that hands the order off, so two workstations never write one order at once,
-    // and marked with the hand-off that wrote it.
+    // The program's own table of hand-offs (data/own_tables.cpp, brought up to date on first use):
+    // one row per order id, locked by the transaction that hands the order off, so two
+    // workstations never write one order at once, and marked with the hand-off that wrote it.
+    // Where the database refuses to create it, lock and mark do nothing and the mark reads empty.
     void prepareHandOffTable();
     // Takes the order's row lock in the open transaction; waits at most the connection's lock
     // time-out. Throws DbError (a lock conflict when another workstation holds or just used it).
@@ -91,10 +92,8 @@ private:
     FbConnection& m_connection;
     std::unique_ptr<Statements> m_cmd;
     bool m_handOffTableReady = false;
+    bool m_hasHandOffTable = false;
 };
-
-// The program's own table in the suite's database, exactly as db/zoru_pdv_envios.sql holds it.
-extern const char* const kHandOffTable;
 
 // True when the error says another transaction holds or has just changed the same row.
 bool isLockConflict(const ZoruError& e);

@@ -1,12 +1,11 @@
 #include "common/errors.h"
 #include "data/fb_connection.h"
 #include "data/fb_statement.h"
+#include "data/own_schema.h"
 #include "pos/handoff.h"
 #include "pos/journal.h"
 
-#include <QSet>
 #include <firebird/Interface.h>
-#include <mutex>
 
 namespace pos {
 
@@ -34,8 +33,7 @@ const char* const kInsertItem =
 const char* const kAlreadySent =
     "SELECT CODIGO FROM PEDIDOSWEB WHERE ORDER_ID = :ORDERID AND CANCELADO <> 'Y'";
 
-const char* const kHandOffTableExists =
-    "SELECT COUNT(*) AS N FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'ZORU_PDV_ENVIOS'";
+const char* const kHandOffTable = "ZORU_PDV_ENVIOS";
 // The lock: a new row, or an update of the order's row, held until the transaction ends.
 const char* const kLock = "UPDATE OR INSERT INTO ZORU_PDV_ENVIOS (ORDER_ID, MOMENTO) VALUES (:ORDERID, "
                           "CURRENT_TIMESTAMP) MATCHING (ORDER_ID)";
@@ -80,14 +78,6 @@ struct PosWriter::Statements {
     FbStatement mark;
 };
 
-const char* const kHandOffTable = "CREATE TABLE ZORU_PDV_ENVIOS (\n"
-                                  "  ORDER_ID   VARCHAR(100) NOT NULL,\n"
-                                  "  MARCA      VARCHAR(40),\n"
-                                  "  PEDIDOWEB  INTEGER,\n"
-                                  "  MOMENTO    TIMESTAMP,\n"
-                                  "  CONSTRAINT PK_ZORU_PDV_ENVIOS PRIMARY KEY (ORDER_ID)\n"
-                                  ")";
-
 bool isLockConflict(const ZoruError& e)
 {
     const auto* db = dynamic_cast<const DbError*>(&e);
@@ -95,49 +85,13 @@ bool isLockConflict(const ZoruError& e)
                   db->has(isc_deadlock) || db->has(isc_unique_key_violation) || db->has(isc_no_dup));
 }
 
-namespace {
-// Databases where the table is known to exist, so a fresh connection per hand-off does not ask again.
-std::mutex g_tablesKnownMutex;
-QSet<QString> g_tablesKnown;
-
-bool handOffTableKnown(const QString& database)
-{
-    std::lock_guard lock(g_tablesKnownMutex);
-    return g_tablesKnown.contains(database);
-}
-
-void rememberHandOffTable(const QString& database)
-{
-    std::lock_guard lock(g_tablesKnownMutex);
-    g_tablesKnown.insert(database);
-}
-} // namespace
-
 void PosWriter::prepareHandOffTable()
 {
-    const QString database = m_connection.param(QStringLiteral("Server")) + QLatin1Char(':') +
-                             m_connection.param(QStringLiteral("DataBase"));
-    if (m_handOffTableReady || handOffTableKnown(database))
+    if (m_handOffTableReady)
         return;
-    auto tableExists = [this] {
-        FbStatement s(m_connection);
-        s.prepare(QLatin1String(kHandOffTableExists));
-        s.execute();
-        return s.asInt(QStringLiteral("N")) > 0;
-    };
-    if (!tableExists()) {
-        try {
-            FbStatement ddl(m_connection);
-            ddl.prepare(QLatin1String(kHandOffTable));
-            ddl.execute();
-        } catch (const DbError&) {
-            // Another workstation may have created it a moment ago.
-            if (!tableExists())
-                throw;
-        }
-    }
+    // Without the right to create it, the hand-off goes on as it did before the table existed.
+    m_hasHandOffTable = ownschema::ensure(m_connection).hasTable(QLatin1String(kHandOffTable));
     m_handOffTableReady = true;
-    rememberHandOffTable(database);
 }
 
 // The statement, prepared at its first use on this connection.
@@ -151,6 +105,8 @@ static FbStatement& preparedStatement(FbStatement& s, const char* sql)
 void PosWriter::lock(const QString& orderId)
 {
     prepareHandOffTable();
+    if (!m_hasHandOffTable)
+        return;
     FbStatement& s = preparedStatement(m_cmd->lock, kLock);
     s.setText(QStringLiteral("ORDERID"), orderId);
     s.execute();
@@ -159,6 +115,8 @@ void PosWriter::lock(const QString& orderId)
 QString PosWriter::writtenMark(const QString& orderId)
 {
     prepareHandOffTable();
+    if (!m_hasHandOffTable)
+        return {};
     FbStatement& s = preparedStatement(m_cmd->readMark, kReadMark);
     s.setText(QStringLiteral("ORDERID"), orderId);
     s.execute();
@@ -167,6 +125,8 @@ QString PosWriter::writtenMark(const QString& orderId)
 
 void PosWriter::mark(const QString& orderId, const QString& token, qint64 code)
 {
+    if (!m_hasHandOffTable)
+        return;
     FbStatement& s = preparedStatement(m_cmd->mark, kSetMark);
     s.setText(QStringLiteral("MARCA"), token);
     s.setInt(QStringLiteral("PEDIDOWEB"), code);

@@ -1,1 +1,1 @@
-zoru_core_test(pos_core_test handoff_values_test.cpp handoff_table_test.cpp journal_test.cpp printout_test.cpp printed_orders_test.cpp pos_fixture.cpp)
+zoru_core_test(pos_core_test handoff_values_test.cpp handoff_schema_test.cpp journal_test.cpp printout_test.cpp printed_orders_test.cpp pos_fixture.cpp)

@@ -2,6 +2,7 @@
 #include "orders/feed.h"
 
 #include "data/memtable.h"
+#include "pos/handoff.h"
 
 #include <QRandomGenerator>
 
@@ -139,6 +140,15 @@ void fillListRow(MemTable& t, const Order& o)
     t.setValue(QStringLiteral("HORA"), QStringLiteral("14:30:00"));
     t.setValue(QStringLiteral("STATUS"), o.status);
     t.post();
+}
+
+pos::PosOrder posOrder(const Order& o)
+{
+    MemTable detalhes, itens;
+    fillDetails(detalhes, o);
+    fillItems(itens, o);
+    return pos::buildPosOrder(detalhes, itens, o.orderId, QStringLiteral("Criado"),
+                              QDateTime(QDate(2024, 3, 25), QTime(14, 7, 9)));
 }
 
 QString uniqueOrderId()

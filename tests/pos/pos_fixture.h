@@ -5,6 +5,9 @@
 #include <vector>
 
 class MemTable;
+namespace pos {
+struct PosOrder;
+}
 
 // A selected order as the order list and the details panel leave it: one list row, the detail
 // row and the item rows, in the fields and formats of those tables.
@@ -51,6 +54,9 @@ Order pedidoPadrao(const QString& orderId);
 void fillDetails(MemTable& detalhes, const Order& o);
 void fillItems(MemTable& itens, const Order& o);
 void fillListRow(MemTable& lista, const Order& o);
+
+// The rows a hand-off of the order writes, as the status "Criado", at a fixed moment.
+pos::PosOrder posOrder(const Order& o);
 
 // A unique order id of digits, 10 characters, so parallel tests never see each other's rows.
 QString uniqueOrderId();

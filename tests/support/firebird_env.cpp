@@ -85,6 +85,54 @@ void createFreshDatabase(const QString& path, const QString& server, const QStri
     c.close();
 }
 
+DmlOnlyUser::DmlOnlyUser(const QString& database)
+    : m_database(database), m_name(QStringLiteral("ZDML_") + uniqueMarker(8)), m_password(uniqueMarker(8))
+{
+    FbConnection c;
+    fbtest::configure(c, database);
+    c.open();
+    FbStatement s(c);
+    s.execute(QStringLiteral("CREATE USER %1 PASSWORD '%2'").arg(m_name, m_password));
+    s.execute(
+        QStringLiteral("SELECT TRIM(RDB$RELATION_NAME) AS T FROM RDB$RELATIONS WHERE RDB$SYSTEM_FLAG = 0"));
+    QStringList tables;
+    for (s.first(); !s.eof(); s.next())
+        tables << s.asString(QStringLiteral("T"));
+    for (const QString& t : tables)
+        s.execute(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON %1 TO %2").arg(t, m_name));
+    s.execute(
+        QStringLiteral("SELECT TRIM(RDB$GENERATOR_NAME) AS G FROM RDB$GENERATORS WHERE RDB$SYSTEM_FLAG = 0"));
+    QStringList generators;
+    for (s.first(); !s.eof(); s.next())
+        generators << s.asString(QStringLiteral("G"));
+    for (const QString& g : generators)
+        s.execute(QStringLiteral("GRANT USAGE ON SEQUENCE %1 TO %2").arg(g, m_name));
+}
+
+DmlOnlyUser::~DmlOnlyUser()
+{
+    try {
+        FbConnection c;
+        fbtest::configure(c, m_database);
+        c.open();
+        FbStatement s(c);
+        s.execute(QStringLiteral("DROP USER %1").arg(m_name));
+    } catch (...) {
+        // A user left behind is harmless: its name is never used again.
+    }
+}
+
+void DmlOnlyUser::configure(FbConnection& c) const
+{
+    fbtest::configure(c, m_database);
+    for (QString& p : c.params()) {
+        if (p.startsWith(QLatin1String("User_Name="), Qt::CaseInsensitive))
+            p = QStringLiteral("User_Name=") + m_name;
+        if (p.startsWith(QLatin1String("Password="), Qt::CaseInsensitive))
+            p = QStringLiteral("Password=") + m_password;
+    }
+}
+
 QString uniqueMarker(int length)
 {
     static const char digits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";

@@ -30,6 +30,22 @@ bool makeServerWritable(const QString& dir);
 void createFreshDatabase(const QString& path, const QString& server = host(),
                          const QString& pass = password());
 
+// A user of the server who may read and write the rows of the database's tables (the suite's and
+// any other present when it is made) and nothing more: no right to create or alter a table, as a
+// pharmacy's restricted login. Dropped from the server when it goes.
+class DmlOnlyUser {
+public:
+    explicit DmlOnlyUser(const QString& database);
+    ~DmlOnlyUser();
+    DmlOnlyUser(const DmlOnlyUser&) = delete;
+    DmlOnlyUser& operator=(const DmlOnlyUser&) = delete;
+    // The connection's parameters for the database, as this user.
+    void configure(FbConnection& c) const;
+
+private:
+    QString m_database, m_name, m_password;
+};
+
 // A marker unique to this run, for rows that tests running in parallel must not see.
 QString uniqueMarker(int length = 10);
 
