@@ -23,6 +23,8 @@ namespace {
 // level, takes seconds per megabyte, which a test or benchmark would charge to the program.
 constexpr const char* kJson = "application/json; charset=utf-8";
 
+constexpr size_t kServerThreads = 96;
+
 std::string errorBody(int status, const std::string& message)
 {
     // Indented like the hub's own answers, so clients must cope with white space.
@@ -101,6 +103,9 @@ void Simulator::start()
     // Without it every answer on a kept-alive connection waits for the peer's delayed ACK.
     svr.set_tcp_nodelay(true);
     svr.set_keep_alive_max_count(1000);
+    // Behind an HTTP/2 front every request in flight is a connection of its own here, and an idle
+    // kept-alive connection holds a thread: the library's default of one per core would queue them.
+    svr.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
     routes();
     m_port = m_options.port > 0 ? (svr.bind_to_port(m_options.bind, m_options.port) ? m_options.port : -1)
                                 : svr.bind_to_any_port(m_options.bind);
@@ -128,6 +133,28 @@ void Simulator::start()
     }
 }
 
+void Simulator::setGather(int count, int ms)
+{
+    std::lock_guard lock(m_gatherMutex);
+    m_gatherCount = count;
+    m_gatherMs = ms;
+}
+
+void Simulator::gather(int inFlight)
+{
+    std::unique_lock lock(m_gatherMutex);
+    if (m_gatherCount <= 0)
+        return;
+    const int generation = m_gatherGeneration;
+    if (inFlight >= m_gatherCount) {
+        ++m_gatherGeneration;
+        m_gatherCv.notify_all();
+        return;
+    }
+    m_gatherCv.wait_for(lock, std::chrono::milliseconds(m_gatherMs),
+                        [&] { return m_gatherGeneration != generation || !m_running; });
+}
+
 void Simulator::releaseHeld()
 {
     std::lock_guard lock(m_holdMutex);
@@ -139,6 +166,10 @@ void Simulator::stop()
 {
     m_running = false;
     releaseHeld();
+    {
+        std::lock_guard lock(m_gatherMutex);
+        m_gatherCv.notify_all();
+    }
     if (m_impl->server)
         m_impl->server->stop();
     if (m_thread.joinable())
@@ -233,13 +264,21 @@ void Simulator::routes()
             if (const Cut cut = m_cut;
                 cut != Cut::None && req.method == "GET" && (res.status == -1 || res.status == 200))
                 cutOff(res, cut);
+            else if (const int ms = m_trickleMs; ms > 0)
+                trickle(res, ms);
             recordRequest(req, res, true);
         };
     };
 
     svr.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-        if (const int ms = m_latencyMs; ms > 0)
+        if (const int ms = m_latencyMs; ms > 0 || m_gatherCount > 0) {
+            const int now = ++m_inFlight;
+            for (int seen = m_maxInFlight; now > seen && !m_maxInFlight.compare_exchange_weak(seen, now);)
+                ;
+            gather(now);
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            --m_inFlight;
+        }
         if (req.get_header_value("integration-token") != m_options.token) {
             answerError(res, 403, "integration-token inválido");
             recordRequest(req, res, false);
@@ -348,6 +387,27 @@ void Simulator::cutOff(httplib::Response& res, Cut cut)
             while (cut == Cut::Stall && m_running && std::chrono::steady_clock::now() < until)
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             return false;
+        });
+}
+
+void Simulator::trickle(httplib::Response& res, int ms)
+{
+    auto body = std::make_shared<std::string>(std::move(res.body));
+    res.body.clear();
+    if (body->empty()) {
+        res.status = 200;
+        *body = errorBody(200, "resposta lenta do simulador");
+    }
+    std::string type = res.get_header_value("Content-Type");
+    res.headers.erase("Content-Type");
+    if (type.empty())
+        type = kJson;
+    res.set_content_provider(
+        body->size(), type, [this, body, ms](size_t offset, size_t, httplib::DataSink& sink) {
+            const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+            while (m_running && std::chrono::steady_clock::now() < due)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return m_running && sink.write(body->data() + offset, 1);
         });
 }
 

@@ -75,6 +75,15 @@ public:
     std::vector<std::string> requestLog() const;
     void clearLog();
 
+    // The most requests that were waiting out their latency at the same moment since the last
+    // reset: how many of a client's requests really overlapped.
+    int maxInFlight() const { return m_maxInFlight; }
+    void resetMaxInFlight() { m_maxInFlight = 0; }
+    // Requests wait until `count` of them are at the simulator at once, or each `ms` after it came
+    // (0 takes it back): a client that sends them together gets them answered together at once,
+    // one that sends fewer waits, whatever the load of the machine.
+    void setGather(int count, int ms);
+
     // Feed entries left (not committed).
     size_t feedSize() const;
     // A new order arrives now (as with arrivalSeconds); returns its order id.
@@ -103,6 +112,9 @@ public:
     void setOrderBodyFor(const std::string& orderId, const std::string& body);
     // The 200 answers of the feed and order reads are cut off half-way (None takes it back).
     void setCut(Cut cut) { m_cut = cut; }
+    // Every answer comes slowly: its status line and headers, then one byte of its body every `ms`
+    // (0 takes it back). The commit acts first; an answer without a body becomes a 200 with one.
+    void setTrickleMs(int ms) { m_trickleMs = ms; }
     // Every answer sets this cookie (Set-Cookie header; empty: none).
     void setCookie(const std::string& cookie);
 
@@ -122,6 +134,12 @@ private:
     int m_holdGeneration = 0;
     std::atomic<bool> m_garbage;
     std::atomic<Cut> m_cut{Cut::None};
+    std::atomic<int> m_trickleMs{0};
+    std::atomic<int> m_inFlight{0}, m_maxInFlight{0};
+    std::atomic<int> m_gatherCount{0};
+    int m_gatherMs = 0, m_gatherGeneration = 0;
+    std::mutex m_gatherMutex;
+    std::condition_variable m_gatherCv;
     mutable std::mutex m_forcedMutex;
     std::map<std::string, int> m_orderStatusFor;
     std::string m_feedBody;
@@ -134,6 +152,8 @@ private:
     void routes();
     void recordRequest(const httplib::Request& req, const httplib::Response& res, bool tokenOk);
     void cutOff(httplib::Response& res, Cut cut);
+    void trickle(httplib::Response& res, int ms);
+    void gather(int inFlight);
     void record(Request r, const std::string& line);
 };
 

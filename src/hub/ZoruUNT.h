@@ -41,10 +41,10 @@ public:
     void putCommitEntrega(bool Return, TRetornos& ret);
     void putCommitFatura(bool Return, TRetornos& ret);
 
-    // Reads several orders at once (at most `parallel` requests in flight over the kept-alive
-    // connections) and returns one outcome per id, in the order given. Leaves the shared state
-    // alone; the caller applies the outcomes in its own order with applyOrderRead.
-    std::vector<OrderRead> readOrders(bool Return, const QStringList& orderIds, int parallel = 6);
+    // Reads several orders at once (6 requests in flight over HTTP/1.1, up to 32 over HTTP/2) and
+    // returns one outcome per id, in the order given. Leaves the shared state alone; the caller
+    // applies the outcomes in its own order with applyOrderRead.
+    std::vector<OrderRead> readOrders(bool Return, const QStringList& orderIds);
     // Leaves in the shared state and in `ret` what getConsultaPedidoID would have left for that
     // order (OrderIdAtual, TokenAtual, JsonRetorno, url, cod_retorno); raises its HubError.
     void applyOrderRead(const OrderRead& orderRead, TRetornos& ret);

@@ -3,17 +3,18 @@
 #include "common/errors.h"
 #include "common/wait.h"
 #include "hub/hub_state.h"
+#include "hub/hub_tls.h"
 #include "hub/json_text.h"
 
 #include <QCoreApplication>
-#include <QFile>
+#include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QThreadPool>
+#include <QTimer>
 #include <QUrl>
 #include <memory>
 
@@ -22,9 +23,16 @@ namespace hubhttp {
 namespace {
 
 int g_timeoutMs = 30000;
+int g_deadlineMs = 60000;
 QPointer<QNetworkAccessManager> g_manager;
-QList<QSslCertificate> g_lastExtra;
 QPointer<QNetworkReply> g_lastReply;
+QHash<QString, bool> g_multiplexed;
+
+QString originOf(const QUrl& url)
+{
+    return url.scheme() + QLatin1String("://") + url.host() + QLatin1Char(':') +
+           QString::number(url.port(url.scheme() == QLatin1String("https") ? 443 : 80));
+}
 
 QNetworkReply* lastReply()
 {
@@ -40,24 +48,11 @@ QNetworkAccessManager& manager()
 
 QSslConfiguration sslConfiguration()
 {
-    QList<QSslCertificate> extra;
-    if (!CertificadoExtra.isEmpty()) {
-        QFile file(CertificadoExtra);
-        if (file.open(QIODevice::ReadOnly))
-            extra = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
-        if (extra.isEmpty())
-            throw HubNotSentError(QStringLiteral("CERTIFICADO EXTRA DO ZORU NÃO PÔDE SER LIDO:\r%1\r"
-                                                 "VERIFIQUE NAS CONFIGURAÇÕES!!!")
-                                      .arg(CertificadoExtra));
-    }
+    bool trustChanged = false;
+    QSslConfiguration conf = hubtls::configuration(&trustChanged);
     // Connections kept alive were verified against the old trust list: start afresh.
-    if (extra != g_lastExtra) {
+    if (trustChanged)
         manager().clearConnectionCache();
-        g_lastExtra = extra;
-    }
-    QSslConfiguration conf = QSslConfiguration::defaultConfiguration();
-    conf.setCaCertificates(QSslConfiguration::systemCaCertificates() + extra);
-    conf.setPeerVerifyMode(QSslSocket::VerifyPeer);
     return conf;
 }
 
@@ -101,6 +96,13 @@ constexpr qsizetype kCompactInPlaceBytes = 64 * 1024;
 // The most of a body that waits to be taken at a time, so no one piece takes long to copy.
 constexpr qint64 kReadPieceBytes = 256 * 1024;
 
+QString overDeadlineText(int deadlineMs, const QString& url)
+{
+    return QStringLiteral("FALHA AO FALAR COM O ZORU: A RESPOSTA NÃO SE COMPLETOU EM %1 s.\rURL: %2")
+        .arg(deadlineMs / 1000.0)
+        .arg(shownUrl(url));
+}
+
 QString tooLargeText(const QString& url)
 {
     return QStringLiteral("FALHA AO FALAR COM O ZORU: A RESPOSTA PASSOU DO LIMITE DE %1 MB E FOI "
@@ -125,6 +127,57 @@ void deliver(Outcome out, const std::function<void(const Outcome&)>& onDone)
         QMetaObject::invokeMethod(
             home, [out = std::move(out), onDone] { onDone(out); }, Qt::QueuedConnection);
     });
+}
+
+// What one request gathers while it runs, shared by its handlers.
+struct RequestState {
+    QString url;
+    int deadlineMs = 0;
+    QByteArray body;
+    QString sslDetail;
+    bool bodyWritten = false;
+    bool tooLarge = false;
+    bool overDeadline = false;
+};
+
+Outcome outcomeOf(QNetworkReply& reply, RequestState& state)
+{
+    Outcome out;
+    out.http2 = reply.attribute(QNetworkRequest::Http2WasUsedAttribute).toBool();
+    const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // A body cut off, a time-out or a reset after the status line is no answer: only a reply that
+    // finished without a transport error is one. Statuses of 400 and above come as errors of the
+    // content, protocol and server ranges; below 400 any error is the transfer's (a stream reset
+    // over HTTP/2 comes as a server error). A reply can also finish short of the announced length
+    // (the close came with the last bytes): no answer either.
+    QNetworkReply::NetworkError error = reply.error();
+    QByteArray body = std::move(state.body);
+    body += reply.readAll();
+    bool transportFailed = (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) ||
+                           error == QNetworkReply::ProtocolFailure ||
+                           (error != QNetworkReply::NoError && status < 400);
+    const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
+    if (!transportFailed && length.isValid() && reply.rawHeader("Content-Encoding").isEmpty() &&
+        body.size() < length.toLongLong()) {
+        error = QNetworkReply::RemoteHostClosedError;
+        transportFailed = true;
+    }
+    if (state.tooLarge) {
+        out.error = tooLargeText(state.url);
+    } else if (state.overDeadline) {
+        // Whatever was sent may have reached the hub.
+        out.error = overDeadlineText(state.deadlineMs, state.url);
+    } else if (status > 0 && !transportFailed) {
+        g_multiplexed[originOf(reply.url())] = out.http2;
+        out.status = status;
+        out.body = std::move(body);
+    } else {
+        const QString detail = state.sslDetail.isEmpty() ? reply.errorString() : state.sslDetail;
+        out.error = QStringLiteral("FALHA AO FALAR COM O ZORU: %1.\rURL: %2")
+                        .arg(failureText(error, detail), shownUrl(state.url));
+        out.notSent = certainlyNotSent(error) && !state.bodyWritten;
+    }
+    return out;
 }
 
 } // namespace
@@ -170,6 +223,11 @@ void dropConnections()
         g_manager->clearConnectionCache();
 }
 
+bool multiplexed(const QString& url)
+{
+    return g_multiplexed.value(originOf(QUrl(url)), false);
+}
+
 void setTimeoutMs(int ms)
 {
     g_timeoutMs = ms;
@@ -178,6 +236,16 @@ void setTimeoutMs(int ms)
 int timeoutMs()
 {
     return g_timeoutMs;
+}
+
+void setDeadlineMs(int ms)
+{
+    g_deadlineMs = ms;
+}
+
+int deadlineMs()
+{
+    return g_deadlineMs;
 }
 
 void checkToken(const QString& token)
@@ -215,80 +283,58 @@ void start(const QByteArray& verb, const QString& url, const QString& token, con
     QNetworkReply* reply =
         body ? manager().sendCustomRequest(request, verb, *body) : manager().sendCustomRequest(request, verb);
     g_lastReply = reply;
-    auto sslDetail = std::make_shared<QString>();
+    auto state = std::make_shared<RequestState>();
+    state->url = url;
+    state->deadlineMs = g_deadlineMs;
     // Qt sends a request again on a fresh connection when a kept-alive one drops before the answer:
     // a refused second attempt must not hide a first one that reached the hub.
-    auto bodyWritten = std::make_shared<bool>(false);
-    QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [bodyWritten](qint64 sent, qint64) {
+    QObject::connect(reply, &QNetworkReply::uploadProgress, reply, [state](qint64 sent, qint64) {
         if (sent > 0)
-            *bodyWritten = true;
+            state->bodyWritten = true;
     });
-    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [sslDetail](const QList<QSslError>& errors) {
+    QObject::connect(reply, &QNetworkReply::sslErrors, reply, [state](const QList<QSslError>& errors) {
         if (!errors.isEmpty())
-            *sslDetail = errors.first().errorString();
+            state->sslDetail = errors.first().errorString();
     });
+    // The bound on the time without data alone lets a hub that trickles a byte now and then hold
+    // the caller forever: the whole request has a deadline too.
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    QObject::connect(deadline, &QTimer::timeout, reply, [reply, state] {
+        state->overDeadline = true;
+        reply->abort();
+    });
+    deadline->start(state->deadlineMs);
     // The body is taken as it comes, in small pieces: copied out in one go at the end, a large one
     // would hold the window up. It is refused as soon as it is announced or has grown beyond the
     // limit, not once it is all here.
-    struct Answer {
-        QByteArray body;
-        bool tooLarge = false;
-    };
-    auto answer = std::make_shared<Answer>();
-    auto refuseBeyond = [reply, answer](qint64 bytes) {
-        if (bytes > kMaxAnswerBytes && !answer->tooLarge) {
-            answer->tooLarge = true;
+    auto refuseBeyond = [reply, state](qint64 bytes) {
+        if (bytes > kMaxAnswerBytes && !state->tooLarge) {
+            state->tooLarge = true;
             reply->abort();
         }
     };
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, answer, refuseBeyond] {
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, state, refuseBeyond] {
         bool known = false;
         const qint64 announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
         if (known && announced <= kMaxAnswerBytes)
-            answer->body.reserve(announced);
+            state->body.reserve(announced);
         else if (known)
             refuseBeyond(announced);
     });
     reply->setReadBufferSize(kReadPieceBytes);
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, answer, refuseBeyond] {
-        QByteArray& got = answer->body;
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, state, refuseBeyond] {
+        QByteArray& got = state->body;
         const qsizetype at = got.size();
         got.resize(at + reply->bytesAvailable());
         got.resize(at + qMax<qint64>(0, reply->read(got.data() + at, got.size() - at)));
         refuseBeyond(got.size());
     });
-    QObject::connect(
-        reply, &QNetworkReply::finished, reply, [reply, url, sslDetail, bodyWritten, answer, onDone] {
-            Outcome out;
-            const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-            // A body cut off, a time-out or a reset after the status line is no answer: only a
-            // reply that finished without a transport error is one (HTTP statuses come as errors of
-            // the content, protocol and server ranges). A reply can also finish without an error
-            // short of the announced length (the close came with the last bytes): no answer either.
-            QNetworkReply::NetworkError error = reply->error();
-            QByteArray body = std::move(answer->body);
-            body += reply->readAll();
-            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-            if (error == QNetworkReply::NoError && length.isValid() &&
-                reply->rawHeader("Content-Encoding").isEmpty() && body.size() < length.toLongLong())
-                error = QNetworkReply::RemoteHostClosedError;
-            const bool transportFailed =
-                (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) ||
-                error == QNetworkReply::ProtocolFailure;
-            if (answer->tooLarge) {
-                out.error = tooLargeText(url);
-            } else if (status.isValid() && status.toInt() > 0 && !transportFailed) {
-                out.status = status.toInt();
-                out.body = std::move(body);
-            } else {
-                const QString detail = sslDetail->isEmpty() ? reply->errorString() : *sslDetail;
-                out.error = QStringLiteral("FALHA AO FALAR COM O ZORU: %1.\rURL: %2")
-                                .arg(failureText(error, detail), shownUrl(url));
-                out.notSent = certainlyNotSent(error) && !*bodyWritten;
-            }
-            reply->deleteLater();
-            deliver(std::move(out), onDone);
-        });
+    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, state, onDone] {
+        Outcome out = outcomeOf(*reply, *state);
+        reply->deleteLater();
+        deliver(std::move(out), onDone);
+    });
 }
 
 Outcome send(const QByteArray& verb, const QString& url, const QString& token, const QByteArray* body)

@@ -9,7 +9,7 @@ class QNetworkReply;
 // The HTTP layer under the hub client: one QNetworkAccessManager for the whole run (connections
 // to the hub are kept alive and reused), TLS verified against the system's store plus the optional
 // extra CA certificate (CertificadoExtra), no redirects followed (the access key must not travel
-// to another address), and a bound on the time without data.
+// to another address), a bound on the time without data and a deadline for the whole request.
 namespace hubhttp {
 
 // The largest answer taken from the hub. A longer one is cut off as soon as it passes this and
@@ -24,6 +24,7 @@ struct Outcome {
     QString error;
     // No answer, and the request certainly never reached the hub (refused, lookup, TLS).
     bool notSent = false;
+    bool http2 = false; // it went over HTTP/2
     bool answered() const { return error.isEmpty(); }
 };
 
@@ -31,8 +32,17 @@ struct Outcome {
 void setTimeoutMs(int ms);
 int timeoutMs();
 
+// Longest wait for a whole request however its data trickles in (60 s unless a test shortens it);
+// past it the request counts as no answer, one that may have reached the hub.
+void setDeadlineMs(int ms);
+int deadlineMs();
+
 // Closes the connections kept alive (a test hub going away, a changed trust list).
 void dropConnections();
+
+// Whether the last answer from the hub at this URL's address came over HTTP/2: its connection then
+// carries many requests at once.
+bool multiplexed(const QString& url);
 
 // Refuses, before anything is sent, an access key that cannot go into a header.
 void checkToken(const QString& token);

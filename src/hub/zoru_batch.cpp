@@ -8,7 +8,17 @@
 // Several order reads at once over the manager's kept-alive connections: the list rebuild with
 // the details setting on would otherwise wait for one order after another.
 
-std::vector<OrderRead> TZoru::readOrders(bool Return, const QStringList& orderIds, int parallel)
+namespace {
+
+// HTTP/1.1 carries one request per connection, and Qt keeps 6 connections per host.
+constexpr int kReadsAtOnceHttp1 = 6;
+// An HTTP/2 connection carries them all at once; beyond what the server announces, Qt itself holds
+// the rest back until a stream is free. Our own cap keeps a long feed from flooding the hub.
+constexpr int kReadsAtOnceHttp2 = 32;
+
+} // namespace
+
+std::vector<OrderRead> TZoru::readOrders(bool Return, const QStringList& orderIds)
 {
     // The batch is one operation: single operations stay out while it runs.
     hubhttp::Turn turn;
@@ -26,11 +36,17 @@ std::vector<OrderRead> TZoru::readOrders(bool Return, const QStringList& orderId
         return result;
 
     BusyGuard busy;
-    size_t next = 0, finished = 0;
+    // What the last answer from this hub came over sets how many start at once; an answer of this
+    // batch over HTTP/2 widens it.
+    size_t width = hubhttp::multiplexed(result.front().url) ? kReadsAtOnceHttp2 : kReadsAtOnceHttp1;
+    size_t next = 0, finished = 0, inFlight = 0;
     std::function<void()> done;
     std::function<void()> launch;
-    // Each finished read starts the next one, so at most `parallel` are in flight.
+    // Each finished read starts the next ones, so at most `width` are in flight.
     auto record = [&](size_t i, const hubhttp::Outcome& out) {
+        --inFlight;
+        if (out.http2)
+            width = kReadsAtOnceHttp2;
         OrderRead& r = result[i];
         r.error = hubrules::failureText(out, r.url);
         if (!r.failed()) {
@@ -39,11 +55,14 @@ std::vector<OrderRead> TZoru::readOrders(bool Return, const QStringList& orderId
         }
         if (++finished == result.size())
             done();
-        else if (next < result.size())
+        else
             launch();
     };
     launch = [&] {
+        if (next >= result.size() || inFlight >= width)
+            return;
         const size_t i = next++;
+        ++inFlight;
         try {
             refuseDotOrderId(result[i].orderId, result[i].url);
             hubhttp::start(QByteArrayLiteral("GET"), result[i].url, token, nullptr,
@@ -53,11 +72,11 @@ std::vector<OrderRead> TZoru::readOrders(bool Return, const QStringList& orderId
             failed.error = e.text();
             record(i, failed);
         }
+        launch();
     };
     waitForSignal([&](const std::function<void()>& finish) {
         done = finish;
-        for (int k = 0; k < std::max(1, parallel) && next < result.size(); ++k)
-            launch();
+        launch();
     });
     return result;
 }

@@ -88,7 +88,7 @@ std::vector<OrderExtras> readOrderExtras(const std::vector<FeedEntry>& entries, 
     try {
         if (!HubClient)
             throw HubError(QStringLiteral("CLIENTE DO ZORU NÃO CRIADO!!!"));
-        reads = HubClient->readOrders(production, ids, 6);
+        reads = HubClient->readOrders(production, ids);
     } catch (const ZoruError& e) {
         // Every read would have failed the same way, one after the other.
         reads.assign(size_t(ids.size()), OrderRead{});
