@@ -1,19 +1,75 @@
 #include "bench_hub.h"
 
+#include "hub/hub_http.h"
 #include "hub/hub_state.h"
 
 #include <QFile>
+#include <QProcess>
+#include <stdexcept>
 
-std::unique_ptr<zorusim::Simulator> startBenchHub(int latencyMs)
+const char* roadName(Road road)
+{
+    switch (road) {
+    case Road::Http:
+        return "HTTP";
+    case Road::Https:
+        return "HTTPS HTTP/1.1";
+    case Road::Http2:
+        return "HTTPS HTTP/2";
+    }
+    return "?";
+}
+
+BenchHub::BenchHub(int latencyMs, Road road)
 {
     zorusim::Options o;
     o.ordersDir = ZORU_SOURCE_DIR "/sim/orders";
     o.latencyMs = latencyMs;
-    auto sim = std::make_unique<zorusim::Simulator>(o);
-    sim->start();
-    UrlHomologacao = QString::fromStdString(sim->baseUrl());
+    if (road != Road::Http &&
+        QProcess::execute(QStringLiteral(ZORU_SOURCE_DIR "/scripts/sim-cert"), {m_dir.path()}) != 0)
+        throw std::runtime_error("scripts/sim-cert failed");
+    const std::string cert = m_dir.filePath(QStringLiteral("server.pem")).toStdString();
+    const std::string key = m_dir.filePath(QStringLiteral("server-key.pem")).toStdString();
+    if (road == Road::Https) {
+        o.certFile = cert;
+        o.keyFile = key;
+    }
+    m_sim = std::make_unique<zorusim::Simulator>(o);
+    m_sim->start();
+    m_baseUrl = QString::fromStdString(m_sim->baseUrl());
+    if (road == Road::Http2) {
+        m_front = std::make_unique<zorusim::TlsFront>(
+            zorusim::TlsFront::Options{ZORU_SOURCE_DIR, m_dir.filePath(QStringLiteral("front")).toStdString(),
+                                       cert, key, m_sim->port(), true});
+        m_front->start();
+        m_baseUrl = QStringLiteral("https://127.0.0.1:%1/v2/orders/").arg(m_front->port());
+    }
+    UrlHomologacao = m_baseUrl;
     ChaveHomologacao = QString::fromLatin1(o.token.c_str());
-    return sim;
+    CertificadoExtra = road == Road::Http ? QString() : caFile();
+}
+
+BenchHub::~BenchHub()
+{
+    stop();
+}
+
+QString BenchHub::caFile() const
+{
+    return m_dir.filePath(QStringLiteral("ca.pem"));
+}
+
+void BenchHub::stop()
+{
+    hubhttp::dropConnections();
+    if (m_front)
+        m_front->stop();
+    m_sim->stop();
+}
+
+std::unique_ptr<BenchHub> startBenchHub(int latencyMs, Road road)
+{
+    return std::make_unique<BenchHub>(latencyMs, road);
 }
 
 long residentKb()

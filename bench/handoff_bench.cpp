@@ -67,8 +67,6 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    const auto hub = startBenchHub(0);
-    zorusim::Simulator& sim = *hub;
     HubClient = std::make_unique<TZoru>();
     ZoruIdAtual = QStringLiteral("8812");
     QTemporaryDir dir;
@@ -86,40 +84,43 @@ int main(int argc, char** argv)
 
     constexpr int kRodadas = 30;
     int n = 0;
-    for (const bool reconecta : {true, false}) {
-        std::vector<double> ms;
-        FbConnection kept;
-        connect(kept);
-        std::unique_ptr<pos::PosWriter> keptWriter = std::make_unique<pos::PosWriter>(kept);
-        for (int i = 0; i < kRodadas + 3; ++i) {
-            const pos::PosOrder p =
-                pedido20(prefixo + QStringLiteral("%1").arg(n++, 4, 10, QLatin1Char('0')));
-            OrderIdAtual = p.orderId;
-            QElapsedTimer t;
-            t.start();
-            if (reconecta) {
-                // As the program does it: a fresh connection per hand-off.
-                FbConnection c;
-                connect(c);
-                pos::PosWriter g(c);
-                pos::JournalEntry e = pos::Journal::newEntry(QStringLiteral("8812"), p);
-                pos::handOffToPos(g, journal, e, hubCommit);
-            } else {
-                pos::JournalEntry e = pos::Journal::newEntry(QStringLiteral("8812"), p);
-                pos::handOffToPos(*keptWriter, journal, e, hubCommit);
+    for (const Road road : {Road::Http, Road::Https, Road::Http2}) {
+        const auto hub = startBenchHub(0, road);
+        for (const bool reconecta : {true, false}) {
+            std::vector<double> ms;
+            FbConnection kept;
+            connect(kept);
+            std::unique_ptr<pos::PosWriter> keptWriter = std::make_unique<pos::PosWriter>(kept);
+            for (int i = 0; i < kRodadas + 3; ++i) {
+                const pos::PosOrder p =
+                    pedido20(prefixo + QStringLiteral("%1").arg(n++, 4, 10, QLatin1Char('0')));
+                OrderIdAtual = p.orderId;
+                QElapsedTimer t;
+                t.start();
+                if (reconecta) {
+                    // As the program does it: a fresh connection per hand-off.
+                    FbConnection c;
+                    connect(c);
+                    pos::PosWriter g(c);
+                    pos::JournalEntry e = pos::Journal::newEntry(QStringLiteral("8812"), p);
+                    pos::handOffToPos(g, journal, e, hubCommit);
+                } else {
+                    pos::JournalEntry e = pos::Journal::newEntry(QStringLiteral("8812"), p);
+                    pos::handOffToPos(*keptWriter, journal, e, hubCommit);
+                }
+                if (i >= 3) // warm-up
+                    ms.push_back(t.nsecsElapsed() / 1e6);
             }
-            if (i >= 3) // warm-up
-                ms.push_back(t.nsecsElapsed() / 1e6);
+            std::sort(ms.begin(), ms.end());
+            double sum = 0;
+            for (double v : ms)
+                sum += v;
+            std::printf(
+                "hand-off of a 20-item order, hub latency 0 ms, commit over %s, %s: mean %.1f ms, median "
+                "%.1f ms, p90 %.1f ms (%d runs)\n",
+                roadName(road), reconecta ? "connection opened per hand-off" : "connection kept",
+                sum / ms.size(), ms[ms.size() / 2], ms[ms.size() * 9 / 10], kRodadas);
         }
-        std::sort(ms.begin(), ms.end());
-        double sum = 0;
-        for (double v : ms)
-            sum += v;
-        std::printf("hand-off of a 20-item order, hub latency 0 ms, %s: mean %.1f ms, median %.1f ms, "
-                    "p90 %.1f ms (%d runs)\n",
-                    reconecta ? "connection opened per hand-off" : "connection kept", sum / ms.size(),
-                    ms[ms.size() / 2], ms[ms.size() * 9 / 10], kRodadas);
     }
-    sim.stop();
     return 0;
 }

@@ -1,8 +1,10 @@
 // Prints how long a list rebuild with the details setting on takes against zoru-sim with 50 ms
-// of latency: order reads several at once (as the program does) and one after the other, and
-// the longest gap between the ticks of a 10 ms timer meanwhile (how long the window would not
-// respond); then the same gap for a 5 MB feed, for a feed at the answer size limit and for a 2 MB
-// order document.
+// of latency, over plain HTTP, over HTTPS without HTTP/2 and over HTTPS with HTTP/2, and the longest
+// gap between the ticks of a 10 ms timer meanwhile (how long the window would not respond); then,
+// on each road, the same for a 5 MB feed, for a feed at the answer size limit and for a 2 MB order
+// document.
+//
+//   build/bench/list_bench [latency ms (50)] [--short: the rebuilds only]
 #include "bench_hub.h"
 #include "common/errors.h"
 #include "data/memtable.h"
@@ -10,6 +12,7 @@
 #include "hub/ZoruUNT.h"
 #include "hub/feed_parse.h"
 #include "hub/hub_http.h"
+#include "hub/hub_tls.h"
 #include "orders/feed.h"
 
 #include <QCoreApplication>
@@ -71,52 +74,26 @@ QString readFeedText()
     return JsonRetorno;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The rebuild with details on, five times: the median time and the longest timer gap of all.
+Run rebuilds(MemTable& list, MemTable& cancelled)
 {
-    QCoreApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    const int latency = argc > 1 ? atoi(argv[1]) : 50;
-    const auto hub = startBenchHub(latency);
-    zorusim::Simulator& sim = *hub;
-    HubClient = std::make_unique<TZoru>();
-    MemTable list, cancelled;
-
-    // Warm up: the connections to the hub are made once and then kept alive.
-    PedidoAtual = std::make_unique<TRootDTO>();
-    orders::rebuildOrderList(readFeedText(), true, false, QStringLiteral("Todos"), list, cancelled);
-
-    std::vector<double> ratios;
+    std::vector<qint64> ms;
+    qint64 gap = 0;
     for (int round = 0; round < 5; ++round) {
-        const Run concurrent = measure([&] {
+        const Run r = measure([&] {
             PedidoAtual = std::make_unique<TRootDTO>();
             orders::rebuildOrderList(readFeedText(), true, false, QStringLiteral("Todos"), list, cancelled);
         });
-        const int rows = list.recordCount();
-        const Run sequential = measure([&] {
-            PedidoAtual = std::make_unique<TRootDTO>();
-            for (const FeedEntry& e : parseFeed(readFeedText())) {
-                OrderIdAtual = e.orderId;
-                try {
-                    TRetornos r;
-                    HubClient->getConsultaPedidoID(false, r);
-                    PedidoAtual->SetAsJson(JsonRetorno);
-                } catch (const ZoruError&) {
-                }
-            }
-        });
-        std::printf("rebuild with details, %d rows, %d ms hub latency: 6 at once %lld ms (longest timer gap "
-                    "%lld ms), one after the other %lld ms (longest timer gap %lld ms), ratio %.2f\n",
-                    rows, latency, static_cast<long long>(concurrent.ms),
-                    static_cast<long long>(concurrent.longestGapMs), static_cast<long long>(sequential.ms),
-                    static_cast<long long>(sequential.longestGapMs),
-                    sequential.ms > 0 ? double(concurrent.ms) / double(sequential.ms) : 0.0);
-        ratios.push_back(double(concurrent.ms) / double(std::max<qint64>(1, sequential.ms)));
+        ms.push_back(r.ms);
+        gap = std::max(gap, r.longestGapMs);
     }
-    std::sort(ratios.begin(), ratios.end());
-    std::printf("median ratio %.2f\n", ratios[ratios.size() / 2]);
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], gap};
+}
 
+// The largest answers: a long feed, a feed at the size limit, a large order document.
+void largeAnswers(zorusim::Simulator& sim, const char* road, MemTable& list, MemTable& cancelled)
+{
     // A feed far beyond the page size: 10,000 entries, about 5 MB, read and listed in one go.
     QStringList entries;
     const QString filler(420, QLatin1Char('x'));
@@ -131,7 +108,7 @@ int main(int argc, char** argv)
     const Run big = measure([&] {
         orders::rebuildOrderList(readFeedText(), false, false, QStringLiteral("Todos"), list, cancelled);
     });
-    std::printf("feed of 10000 entries (%.1f MB): rebuild %lld ms, longest timer gap %lld ms\n",
+    std::printf("%-14s feed of 10000 entries (%.1f MB): rebuild %lld ms, longest timer gap %lld ms\n", road,
                 double(entries.join(QLatin1Char(',')).size()) / 1e6, static_cast<long long>(big.ms),
                 static_cast<long long>(big.longestGapMs));
 
@@ -149,24 +126,59 @@ int main(int argc, char** argv)
     const Run full = measure([&] {
         orders::rebuildOrderList(readFeedText(), false, false, QStringLiteral("Pendentes"), list, cancelled);
     });
-    std::printf(
-        "feed of %d short entries at the 16 MB size limit: rebuild %lld ms, longest timer gap %lld ms\n",
-        list.recordCount(), static_cast<long long>(full.ms), static_cast<long long>(full.longestGapMs));
+    std::printf("%-14s feed of %d short entries at the 16 MB size limit: rebuild %lld ms, longest timer gap "
+                "%lld ms\n",
+                road, list.recordCount(), static_cast<long long>(full.ms),
+                static_cast<long long>(full.longestGapMs));
 
     // One order of the page answers a 2 MB document (thousands of items, indented as a hub may
     // send it): the rebuild with details on compacts and parses it.
     sim.setFeedBody(std::string());
     const std::string bigOrder = largeOrderDocument(2 * 1000 * 1000);
-    sim.setOrderBodyFor(parseFeed(readFeedText()).front().orderId.toStdString(), bigOrder);
+    const std::string first = parseFeed(readFeedText()).front().orderId.toStdString();
+    sim.setOrderBodyFor(first, bigOrder);
     const Run heavy = measure([&] {
         PedidoAtual = std::make_unique<TRootDTO>();
         orders::rebuildOrderList(readFeedText(), true, false, QStringLiteral("Todos"), list, cancelled);
     });
-    std::printf(
-        "rebuild with details, one order document of %.1f MB: rebuild %lld ms, longest timer gap %lld ms\n",
-        double(bigOrder.size()) / 1e6, static_cast<long long>(heavy.ms),
-        static_cast<long long>(heavy.longestGapMs));
+    sim.setOrderBodyFor(first, std::string());
+    std::printf("%-14s rebuild with details, one order document of %.1f MB: rebuild %lld ms, longest timer "
+                "gap %lld ms\n",
+                road, double(bigOrder.size()) / 1e6, static_cast<long long>(heavy.ms),
+                static_cast<long long>(heavy.longestGapMs));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    const int latency = argc > 1 ? atoi(argv[1]) : 50;
+    const bool large = !(argc > 2 && QByteArray(argv[2]) == "--short");
+    HubClient = std::make_unique<TZoru>();
+    MemTable list, cancelled;
+
+    qint64 plainMs = 0;
+    for (const Road road : {Road::Http, Road::Https, Road::Http2}) {
+        const auto hub = startBenchHub(latency, road);
+        // Warm up: the connections to the hub are made once and then kept alive (and, over HTTPS,
+        // the trust list is built once).
+        PedidoAtual = std::make_unique<TRootDTO>();
+        orders::rebuildOrderList(readFeedText(), true, false, QStringLiteral("Todos"), list, cancelled);
+        const Run r = rebuilds(list, cancelled);
+        if (road == Road::Http)
+            plainMs = r.ms;
+        std::printf("rebuild with details, %d rows, %d ms hub latency, %-14s: median %lld ms (%+.0f %% of "
+                    "HTTP, %.2f round trips), longest timer gap %lld ms\n",
+                    list.recordCount(), latency, roadName(road), static_cast<long long>(r.ms),
+                    plainMs > 0 ? 100.0 * double(r.ms - plainMs) / double(plainMs) : 0.0,
+                    latency > 0 ? double(r.ms) / latency : 0.0, static_cast<long long>(r.longestGapMs));
+        std::fflush(stdout);
+        if (large)
+            largeAnswers(hub->sim(), roadName(road), list, cancelled);
+    }
+    std::printf("system CA store read %d time(s) in the run\n", hubtls::systemStoreReads());
     HubClient.reset();
-    sim.stop();
     return 0;
 }

@@ -3,7 +3,9 @@
 // Prints the resident memory after a warm-up and at the end: what grows in between is what a
 // long day at the counter would pile up.
 //
-//   build/bench/soak_bench [rebuilds (10000)] [warm-up rebuilds (500)]
+// The hub is reached over HTTPS with HTTP/2 as production does, or over the road named.
+//
+//   build/bench/soak_bench [rebuilds (10000)] [warm-up rebuilds (500)] [http|https|http2 (http2)]
 #include "app/application.h"
 #include "app/main_window_probe.h"
 #include "app/qt_platform.h"
@@ -33,7 +35,9 @@ int main(int argc, char** argv)
     const int total = argc > 1 ? std::max(1, atoi(argv[1])) : 10000;
     const int warmUp = argc > 2 ? std::clamp(atoi(argv[2]), 1, total) : std::min(500, total);
 
-    const auto hub = startBenchHub(0);
+    const QByteArray roadArg = argc > 3 ? QByteArray(argv[3]) : QByteArray("http2");
+    const Road road = roadArg == "http" ? Road::Http : roadArg == "https" ? Road::Https : Road::Http2;
+    const auto hub = startBenchHub(0, road);
     QTcpServer reachable; // the connectivity test succeeds against this local port
     reachable.listen(QHostAddress::LocalHost);
     // The program's folder is a temporary one, with settings that point at the simulator.
@@ -42,9 +46,10 @@ int main(int argc, char** argv)
     QFile settings(folder.filePath(QStringLiteral("velcarion-zoru.ini")));
     settings.open(QIODevice::WriteOnly);
     settings.write(QStringLiteral("[zoruconfig]\nhomolog=1\ndetails=1\norderlist=20\ntimerapi=1800\n"
-                                  "url=%1\nkeyapi=%2\nconexao=127.0.0.1:%3\n")
-                       .arg(QString::fromStdString(hub->baseUrl()), QLatin1String(zorusim::kTokenPadrao))
+                                  "url=%1\nkeyapi=%2\nconexao=127.0.0.1:%3\ncertificado=%4\n")
+                       .arg(hub->baseUrl(), QLatin1String(zorusim::kTokenPadrao))
                        .arg(reachable.serverPort())
+                       .arg(road == Road::Http ? QString() : hub->caFile())
                        .toUtf8());
     settings.close();
 
@@ -72,8 +77,8 @@ int main(int argc, char** argv)
             ++failures;
         }
         rows = dm_Velcarion_Zoru->FDMemTableJson_Lista_Pedidos.recordCount();
-        requests = hub->requests().size();
-        hub->clearLog(); // the simulator's request log is the simulator's memory, not the program's
+        requests = hub->sim().requests().size();
+        hub->sim().clearLog(); // the simulator's request log is the simulator's memory, not the program's
         ++done;
         if (done == warmUp) {
             warmKb = residentKb();
@@ -91,10 +96,12 @@ int main(int argc, char** argv)
     app.exec();
 
     const long endKb = residentKb();
-    std::printf("soak: %d rebuilds with details on (%zu hub requests and %d listed rows each), %d failed, "
-                "%.0f s; resident after warm-up %.1f MB, at the end %.1f MB, growth %.2f MB (target <= 2)\n",
-                done, requests, rows, failures, clock.elapsed() / 1000.0, warmKb / 1024.0, endKb / 1024.0,
-                (endKb - warmKb) / 1024.0);
+    std::printf(
+        "soak over %s: %d rebuilds with details on (%zu hub requests and %d listed rows each), %d "
+        "failed, %.0f s; resident after warm-up %.1f MB, at the end %.1f MB, growth %.2f MB (target <= "
+        "2)\n",
+        roadName(road), done, requests, rows, failures, clock.elapsed() / 1000.0, warmKb / 1024.0,
+        endKb / 1024.0, (endKb - warmKb) / 1024.0);
     destroyWindows();
     setPlatform(nullptr);
     hub->stop();
