@@ -10,6 +10,7 @@
 #include <chrono>
 #include <ctime>
 #include <stdexcept>
+#include <sys/socket.h>
 
 namespace zorusim {
 
@@ -107,11 +108,21 @@ void Simulator::start()
     // kept-alive connection holds a thread: the library's default of one per core would queue them.
     svr.new_task_queue = [] { return new httplib::ThreadPool(kServerThreads); };
     routes();
+    // The library listens with a backlog of 5: a burst of connections (an HTTP/2 front opens one
+    // per request in flight) would see some dropped and retried a second later. The socket is noted
+    // as it is made and listened on again with room for every thread.
+    int listening = -1;
+    svr.set_socket_options([&listening](socket_t sock) {
+        httplib::default_socket_options(sock);
+        listening = int(sock);
+    });
     m_port = m_options.port > 0 ? (svr.bind_to_port(m_options.bind, m_options.port) ? m_options.port : -1)
                                 : svr.bind_to_any_port(m_options.bind);
     if (m_port <= 0)
         throw std::runtime_error("não foi possível abrir " + m_options.bind + ":" +
                                  std::to_string(m_options.port));
+    if (listening >= 0)
+        ::listen(listening, int(kServerThreads) * 2);
     m_running = true;
     m_thread = std::thread([&svr] { svr.listen_after_bind(); });
     // A stop() before the loop runs would be lost and leave the thread serving forever.
