@@ -2,6 +2,7 @@
 
 #include "common/errors.h"
 #include "common/wait.h"
+#include "data/fb_library.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -10,7 +11,7 @@ using namespace Firebird;
 
 IMaster* fbMaster()
 {
-    return fb_get_master_interface();
+    return fbLoadMaster();
 }
 
 IUtil* fbUtil()

@@ -4,6 +4,7 @@
 #include "common/ini.h"
 #include "common/paths.h"
 #include "common/platform.h"
+#include "data/fb_library.h"
 
 Tdm_Velcarion_Zoru* dm_Velcarion_Zoru = nullptr;
 
@@ -73,6 +74,12 @@ void Tdm_Velcarion_Zoru::DataModuleCreate()
 
 void Tdm_Velcarion_Zoru::IniConn()
 {
+    // Without the client library no password can help: say what is missing instead.
+    const QString missing = fbClientProblem();
+    if (!missing.isEmpty()) {
+        platform().messageBox(missing);
+        return;
+    }
     if (!openConnection())
         platform().messageBox(QString::fromUtf8(dm::kMensagemFalhaConexao));
 }

@@ -3,6 +3,7 @@
 #include "app/unt_PRINCIPAL.h"
 #include "common/busy.h"
 #include "common/errors.h"
+#include "data/fb_library.h"
 #include "data/own_schema.h"
 #include "data/unt_DM.h"
 #include "pos/handoff.h"
@@ -28,7 +29,9 @@ void TfrmPRINCIPAL::resolvePendingHandOffs(bool always)
     // A fresh connection, as each hand-off takes: the last one may have died with the fault that
     // left these orders waiting.
     if (!dm.openConnection()) {
-        noDatabase = QStringLiteral("O BANCO DE DADOS DO PDV NÃO PÔDE SER ABERTO.");
+        noDatabase = fbClientProblem();
+        if (noDatabase.isEmpty())
+            noDatabase = QStringLiteral("O BANCO DE DADOS DO PDV NÃO PÔDE SER ABERTO.");
         r.left = journal.count();
     } else {
         try {

@@ -4,6 +4,7 @@
 #include "common/busy.h"
 #include "common/errors.h"
 #include "common/text.h"
+#include "data/fb_library.h"
 #include "data/unt_DM.h"
 #include "pos/journal.h"
 
@@ -238,7 +239,9 @@ void HistoryWindow::load()
     QString problem;
     Tdm_Velcarion_Zoru* dm = dm_Velcarion_Zoru;
     if (!dm || !dm->openConnection()) {
-        problem = QString::fromUtf8(dm::kMensagemFalhaConexao);
+        problem = fbClientProblem();
+        if (problem.isEmpty())
+            problem = QString::fromUtf8(dm::kMensagemFalhaConexao);
     } else {
         try {
             handOffs = pos::readHandOffs(*dm->ConexaoBanco, day, locale);

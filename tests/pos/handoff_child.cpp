@@ -1,8 +1,9 @@
 // A workstation for the process tests: the program's windows in a folder of its own, one order
 // selected, "Enviar para o PDV" pressed once. It prints what the operator would see, one line
-// each ("MSG:", "ERROR:"), then "DONE". With a step named, it stops dead at that step of the
-// hand-off after printing "PAUSED", to be killed there; "quit" ends the application (as a session
-// end does) while the hub's answer is awaited.
+// each ("MSG:", "ERROR:", "BOX:" for a message box), then "DONE". With a step named, it stops dead at that
+// step of the hand-off after printing "PAUSED", to be killed there; "quit" ends the application (as a session
+// end does) while the hub's answer is awaited; "list-and-print" first refreshes the list from
+// the hub ("LISTED:" rows) and prints the order ("PRINTED:" printouts).
 //   handoff_child <folder> <hub base URL> <order id> [step]
 #include "app/application.h"
 #include "app/unt_PRINCIPAL.h"
@@ -57,8 +58,17 @@ int main(int argc, char** argv)
     ChaveProducao = ChaveHomologacao = QString::fromLatin1(zorusim::kTokenPadrao);
     ModoProducao = 1;
 
+    const bool listAndPrint = pauseAt == "list-and-print";
+    if (listAndPrint) {
+        frmPRINCIPAL->ListaPedidos();
+        std::printf("LISTED:%d\n", dm_Velcarion_Zoru->FDMemTableJson_Lista_Pedidos.recordCount());
+    }
     const postest::Order o = postest::pedidoPadrao(QString::fromLocal8Bit(argv[3]));
     selectInWindow(o);
+    if (listAndPrint) {
+        frmPRINCIPAL->SpBTN_ImprimirClick();
+        std::printf("PRINTED:%d\n", int(platform.prints.size()));
+    }
 
     if (pauseAt == "quit")
         // The session ends (log-off, shutdown) while the hub's answer is awaited.
@@ -66,7 +76,7 @@ int main(int argc, char** argv)
             if (std::string(step) == "hub")
                 QTimer::singleShot(300, [] { QCoreApplication::quit(); });
         };
-    else if (!pauseAt.empty())
+    else if (!pauseAt.empty() && !listAndPrint)
         pos::stepForTests = [pauseAt](const char* step) {
             if (pauseAt != step)
                 return;
@@ -76,7 +86,7 @@ int main(int argc, char** argv)
                 std::this_thread::sleep_for(std::chrono::seconds(1));
         };
     // Inside the application's loop, as a click is: a quit ends that loop and every wait in it.
-    QTimer::singleShot(0, [&closer] {
+    QTimer::singleShot(0, [&closer, &platform] {
         std::printf("STARTED\n");
         std::fflush(stdout);
         try {
@@ -86,6 +96,8 @@ int main(int argc, char** argv)
         }
         for (const QString& m : closer.attentionMessages)
             say("MSG", m);
+        for (const QString& m : platform.messageBoxes)
+            say("BOX", m);
         std::printf("DONE\n");
         std::fflush(stdout);
         QCoreApplication::exit(0);
