@@ -1,19 +1,113 @@
 #include "common/durable_file.h"
 
+#include "common/owner_only.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#ifdef Q_OS_UNIX
+#ifdef Q_OS_WIN
+#include <aclapi.h>
+#include <windows.h>
+#else
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#else
-#include <QSaveFile>
 #endif
 
-#ifdef Q_OS_UNIX
+#ifdef Q_OS_WIN
+namespace {
+
+std::wstring nativeName(const QString& path)
+{
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()).toStdWString();
+}
+
+// The existing file's DACL, for a temporary file that is to take its place.
+class KeptRights {
+public:
+    explicit KeptRights(const std::wstring& path)
+    {
+        if (::GetNamedSecurityInfoW(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                    nullptr, nullptr, &m_descriptor) != ERROR_SUCCESS)
+            m_descriptor = nullptr;
+        m_attributes.nLength = sizeof(m_attributes);
+        m_attributes.lpSecurityDescriptor = m_descriptor;
+    }
+    ~KeptRights()
+    {
+        if (m_descriptor)
+            ::LocalFree(m_descriptor);
+    }
+    SECURITY_ATTRIBUTES* get() { return m_descriptor ? &m_attributes : nullptr; }
+
+private:
+    PSECURITY_DESCRIPTOR m_descriptor = nullptr;
+    SECURITY_ATTRIBUTES m_attributes{};
+};
+
+} // namespace
+
+bool writeDurably(const QString& path, const QByteArray& bytes, QString& why, FileRights rights)
+{
+    const std::wstring target = nativeName(path);
+    const std::wstring temp = target + L".tmp";
+    const bool keep = rights == FileRights::KeepExisting && QFileInfo::exists(path);
+    OwnerOnlyAttributes ownerOnly(false);
+    KeptRights kept(keep ? target : std::wstring());
+    SECURITY_ATTRIBUTES* attributes = keep ? kept.get() : ownerOnly.get();
+    if (!attributes) {
+        why = keep ? windowsErrorText(::GetLastError()) : ownerOnly.why();
+        return false;
+    }
+    // A temporary file left by a crash would be opened with its old rights, not created with ours.
+    ::DeleteFileW(temp.c_str());
+    HANDLE h =
+        ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, attributes, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        why = windowsErrorText(::GetLastError());
+        return false;
+    }
+    bool ok = true;
+    qsizetype done = 0;
+    while (ok && done < bytes.size()) {
+        DWORD n = 0;
+        const DWORD chunk = DWORD(qMin<qsizetype>(bytes.size() - done, 1 << 20));
+        ok = ::WriteFile(h, bytes.constData() + done, chunk, &n, nullptr) && n > 0;
+        done += n;
+    }
+    ok = ok && ::FlushFileBuffers(h);
+    if (!ok)
+        why = windowsErrorText(::GetLastError());
+    if (!::CloseHandle(h) && ok) {
+        why = windowsErrorText(::GetLastError());
+        ok = false;
+    }
+    // Write-through: the move is on the disk when the call returns, as a folder sync gives on Unix.
+    if (ok &&
+        !::MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        why = windowsErrorText(::GetLastError());
+        ok = false;
+    }
+    if (!ok)
+        ::DeleteFileW(temp.c_str());
+    return ok;
+}
+
+bool removeDurably(const QString& path, QString& why)
+{
+    if (!::DeleteFileW(nativeName(path).c_str())) {
+        const DWORD e = ::GetLastError();
+        if (e != ERROR_FILE_NOT_FOUND && e != ERROR_PATH_NOT_FOUND) {
+            why = windowsErrorText(e);
+            return false;
+        }
+    }
+    return true;
+}
+#else
 namespace {
 
 QString errnoText()
@@ -38,16 +132,21 @@ bool syncFolder(const QString& folder, QString& why)
 
 } // namespace
 
-bool writeDurably(const QString& path, const QByteArray& bytes, QString& why)
+bool writeDurably(const QString& path, const QByteArray& bytes, QString& why, FileRights rights)
 {
     const QString temp = path + QStringLiteral(".tmp");
     const QByteArray tempName = QFile::encodeName(temp);
+    mode_t mode = 0600;
+    struct stat existing {};
+    if (rights == FileRights::KeepExisting && ::stat(QFile::encodeName(path).constData(), &existing) == 0)
+        mode = existing.st_mode & 07777;
     const int fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (fd < 0) {
         why = errnoText();
         return false;
     }
-    ::fchmod(fd, 0600);
+    // A temporary file left by a crash keeps its old mode through open(): set it.
+    ::fchmod(fd, mode);
     qsizetype done = 0;
     bool ok = true;
     while (ok && done < bytes.size()) {
@@ -79,25 +178,5 @@ bool removeDurably(const QString& path, QString& why)
         return false;
     }
     return syncFolder(QFileInfo(path).absolutePath(), why);
-}
-#else
-bool writeDurably(const QString& path, const QByteArray& bytes, QString& why)
-{
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush() || !f.commit()) {
-        why = f.errorString();
-        return false;
-    }
-    return true;
-}
-
-bool removeDurably(const QString& path, QString& why)
-{
-    QFile f(path);
-    if (f.exists() && !f.remove()) {
-        why = f.errorString();
-        return false;
-    }
-    return true;
 }
 #endif

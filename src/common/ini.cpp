@@ -1,5 +1,7 @@
 #include "common/ini.h"
 
+#include "common/durable_file.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -68,14 +70,22 @@ bool IniFile::save()
     std::string out;
     if (d->ini.Save(out) < 0)
         return false;
-    const bool creating = !QFileInfo::exists(m_path);
+    const QByteArray bytes(out.data(), static_cast<qsizetype>(out.size()));
+    // A new file is its owner's alone from its first byte (it holds the hub key); an existing one
+    // keeps the rights it was given.
+    const QFileInfo existing(m_path);
+    if (existing.exists() && !existing.isWritable())
+        return false;
+    QString why;
+    if (writeDurably(m_path, bytes, why, FileRights::KeepExisting))
+        return true;
+    if (!existing.exists())
+        return false;
+    // A writable file in a read-only folder is written in place.
     QSaveFile f(m_path);
-    f.setDirectWriteFallback(true); // a writable file in a read-only folder
+    f.setDirectWriteFallback(true);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    // Before anything is written into it; an existing file keeps the rights it was given.
-    if (creating)
-        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    f.write(out.data(), static_cast<qint64>(out.size()));
+    f.write(bytes);
     return f.commit();
 }

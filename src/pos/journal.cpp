@@ -3,6 +3,7 @@
 
 #include "common/durable_file.h"
 #include "common/errors.h"
+#include "common/owner_only.h"
 #include "common/paths.h"
 
 #include <QCryptographicHash>
@@ -154,7 +155,9 @@ void Journal::put(JournalEntry& entry)
     if (!dir.exists() && !QDir().mkpath(m_folder))
         throw ConversionError(failure(QStringLiteral("NÃO FOI POSSÍVEL CRIAR A PASTA DE ENVIOS PENDENTES"),
                                       m_folder, QString()));
-    QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // Each entry is its owner's alone anyway; a folder whose rights cannot be set holds no less.
+    QString ignored;
+    restrictToOwner(m_folder, ignored);
     QString why;
     if (!writeDurably(path, QJsonDocument(entryJson(entry)).toJson(QJsonDocument::Indented), why))
         throw ConversionError(
