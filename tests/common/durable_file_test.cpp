@@ -76,13 +76,23 @@ QString currentUser()
 
 const QString kEveryone = QStringLiteral("S-1-1-0");
 
+// Wine keeps of a DACL only what a Unix mode can hold: it reads back the owner, SYSTEM and, for
+// the mode's "other" bits, Everyone; never a protected list nor the Administrators group.
+bool underWine()
+{
+    return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
 bool ownerOnly(const QString& path)
 {
     const Dacl d = daclOf(path);
-    QStringList expected{currentUser(), QStringLiteral("S-1-5-18"), QStringLiteral("S-1-5-32-544")};
     QStringList got = d.allowed;
     got.removeDuplicates();
     got.sort();
+    if (underWine())
+        return d.read && got.contains(currentUser()) && !got.contains(kEveryone) &&
+               !got.contains(QStringLiteral("S-1-5-32-545")) && !got.contains(QStringLiteral("S-1-5-11"));
+    QStringList expected{currentUser(), QStringLiteral("S-1-5-18"), QStringLiteral("S-1-5-32-544")};
     expected.sort();
     return d.read && d.isProtected && got == expected;
 }
