@@ -1,9 +1,10 @@
 // A workstation for the process tests: the program's windows in a folder of its own, one order
 // selected, "Enviar para o PDV" pressed once. It prints what the operator would see, one line
-// each ("MSG:", "ERROR:", "BOX:" for a message box), then "DONE". With a step named, it stops dead at that
-// step of the hand-off after printing "PAUSED", to be killed there; "quit" ends the application (as a session
-// end does) while the hub's answer is awaited; "list-and-print" first refreshes the list from
-// the hub ("LISTED:" rows) and prints the order ("PRINTED:" printouts).
+// each ("MSG:", "ERROR:", "BOX:" for a message box), then "DONE"; each step of the hand-off it
+// reaches is a "STEP:" line. With a step named, it stops dead at that step of the hand-off after
+// printing "PAUSED", to be killed there; "quit" ends the application (as a session end does)
+// while the hub's answer is awaited; "list-and-print" first refreshes the list from the hub
+// ("LISTED:" rows) and prints the order ("PRINTED:" printouts).
 //   handoff_child <folder> <hub base URL> <order id> [step]
 #include "app/application.h"
 #include "app/unt_PRINCIPAL.h"
@@ -76,8 +77,10 @@ int main(int argc, char** argv)
             if (std::string(step) == "hub")
                 QTimer::singleShot(300, [] { QCoreApplication::quit(); });
         };
-    else if (!pauseAt.empty() && !listAndPrint)
+    else
         pos::stepForTests = [pauseAt](const char* step) {
+            std::printf("STEP:%s\n", step);
+            std::fflush(stdout);
             if (pauseAt != step)
                 return;
             std::printf("PAUSED\n");

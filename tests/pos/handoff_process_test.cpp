@@ -163,7 +163,9 @@ TEST_F(HandoffProcess, TwoWorkstationsSendTheSameOrder)
     const QString orderId = postest::uniqueOrderId();
     QTemporaryDir folderB;
     Workstation a(exe->dir(), hub->baseUrl(), orderId);
-    ASSERT_TRUE(a.waitFor(QStringLiteral("STARTED")));
+    // Half a second after A's hand-off has begun, however long its start and the database's
+    // client library took to load.
+    ASSERT_TRUE(a.waitFor(QStringLiteral("STEP:")));
     QTest::qWait(500);
     Workstation b(folderB.path(), hub->baseUrl(), orderId);
     ASSERT_TRUE(a.waitFor(QStringLiteral("DONE"), 90000));
