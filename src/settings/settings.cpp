@@ -5,6 +5,8 @@
 #include "common/paths.h"
 #include "hub/hub_state.h"
 
+#include <QSysInfo>
+
 QString ConfigOrderList;
 QString ConfigTimerApi;
 QString ConfigHomolog;
@@ -14,6 +16,7 @@ QString ConfigUrl;
 QString ConfigConexao;
 QString ConfigCertificado;
 QString ConfigAutoImprimir;
+QString ConfigEstacao;
 int ModoProducao = 0;
 
 namespace settings {
@@ -61,6 +64,16 @@ long long toWholeNumber(const QString& text, bool* ok)
 
 } // namespace
 
+QString repairedEstacao(const QString& value)
+{
+    QString name = value.trimmed();
+    if (name.isEmpty())
+        name = QSysInfo::machineHostName().trimmed();
+    if (name.isEmpty())
+        name = QStringLiteral("ESTACAO");
+    return name.left(kEstacaoMax).trimmed();
+}
+
 StartupLoad loadAtStartup()
 {
     IniFile ini(settingsFilePath());
@@ -99,6 +112,12 @@ StartupLoad loadAtStartup()
 
     ConfigKeyApi = ini.read(S, QStringLiteral("keyapi"), ConfigKeyApi);
     ConfigUrl = ini.read(S, QStringLiteral("url"), ConfigUrl);
+    const QString estacao = ini.read(S, QStringLiteral("estacao"));
+    ConfigEstacao = repairedEstacao(estacao);
+    if (ConfigEstacao != estacao) {
+        ini.write(S, QStringLiteral("estacao"), ConfigEstacao);
+        dirty = true;
+    }
     ConfigConexao = ini.read(S, QStringLiteral("conexao"), QString::fromLatin1(kConexaoPadrao));
     ConfigCertificado = ini.read(S, QStringLiteral("certificado"));
 

@@ -14,6 +14,8 @@ extern QString ConfigConexao;
 extern QString ConfigCertificado;
 // Ours: "1" prints each new pending order by itself ("autoimprimir").
 extern QString ConfigAutoImprimir;
+// Ours: this counter's name among the pharmacy's counters ("estacao"); the host name by default.
+extern QString ConfigEstacao;
 
 // 1 production, 0 homologation; passed as `Return` of every hub operation.
 extern int ModoProducao;
@@ -26,6 +28,12 @@ inline constexpr const char* kUrlHomologacao = ZORU_URL_HOMOLOGACAO;
 inline constexpr const char* kConexaoPadrao = ZORU_CONEXAO_PADRAO;
 // The shipped staging access key, written only when the settings dialog creates the file.
 inline constexpr const char* kChaveHomologacaoPadrao = "Qm7TpLw2ZxR4hVc8NbYs";
+// A counter's name is kept to this many characters (the width of its column in the database).
+inline constexpr int kEstacaoMax = 30;
+
+// The counter's name as stored: trimmed and cut to kEstacaoMax; an empty one becomes the host name
+// (or "ESTACAO" on a machine without one).
+QString repairedEstacao(const QString& value);
 
 // What the start-up reading managed.
 struct StartupLoad {

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -28,6 +29,7 @@ void clearValues()
     ConfigDetails.clear();
     ConfigAutoImprimir.clear();
     ConfigUrl.clear();
+    ConfigEstacao.clear();
 }
 
 } // namespace
@@ -46,7 +48,41 @@ TEST(SettingsStartup, CreatesTheFileWithTheMainWindowDefaults)
     const QByteArray text = exe.read("velcarion-zoru.ini");
     EXPECT_EQ(text,
               QByteArray("[zoruconfig]\norderlist=20\ntimerapi=35\nhomolog=1\nkeyapi=\ndetails=0\nurl=") +
-                  settings::kUrlProducao + "\nautoimprimir=0\n");
+                  settings::kUrlProducao +
+                  "\nautoimprimir=0\nestacao=" + settings::repairedEstacao(QString()).toUtf8() + "\n");
+}
+
+// Every counter of a pharmacy needs a name that fits its column: the host name unless one is set.
+TEST(SettingsStartup, CounterNameIsTheHostNameUnlessSetAndFitsItsColumn)
+{
+    const QString host = QSysInfo::machineHostName().trimmed().left(settings::kEstacaoMax).trimmed();
+    ASSERT_FALSE(host.isEmpty());
+    const QString longName = QStringLiteral("BALCAO-%1").arg(QString(40, QLatin1Char('X')));
+    struct Case {
+        QString line;
+        QString inForce;
+        QString written;
+    } cases[] = {
+        {QString(), host, host},
+        {QStringLiteral("estacao="), host, host},
+        {QStringLiteral("estacao=   "), host, host},
+        {QStringLiteral("estacao=Balcão 2"), QStringLiteral("Balcão 2"), QStringLiteral("Balcão 2")},
+        {QStringLiteral("estacao=  CAIXA  "), QStringLiteral("CAIXA"), QStringLiteral("CAIXA")},
+        {QStringLiteral("estacao=") + longName, longName.left(30), longName.left(30)},
+    };
+    for (const Case& c : cases) {
+        TempExe exe;
+        clearValues();
+        exe.write("velcarion-zoru.ini", "[zoruconfig]\r\norderlist=5\r\n" + c.line.toUtf8() + "\r\n");
+        ASSERT_TRUE(settings::loadAtStartup()) << qPrintable(c.line);
+        EXPECT_EQ(ConfigEstacao, c.inForce) << qPrintable(c.line);
+        EXPECT_EQ(ConfigEstacao.size() <= settings::kEstacaoMax, true);
+        EXPECT_EQ(exe.settingsValue("estacao"), c.written) << qPrintable(c.line);
+        // The dialog's close keeps the name: it is not one of its controls.
+        settings::DialogValues v = settings::currentValues();
+        ASSERT_TRUE(settings::saveFromDialog(v));
+        EXPECT_EQ(exe.settingsValue("estacao"), c.written) << qPrintable(c.line);
+    }
 }
 
 TEST(SettingsStartup, RepairsEachKeyAndWritesTheRepairBack)
