@@ -18,7 +18,7 @@ void TfrmPRINCIPAL::showWaitingOnTray()
         m_trayWaiting = waiting;
         TrayIcon->setIcon(trayIconWithBadge(waiting));
     }
-    TrayIcon->setToolTip(trayWaitingToolTip(waiting));
+    TrayIcon->setToolTip(withActiveStations(trayWaitingToolTip(waiting), m_activeStations));
 }
 
 void TfrmPRINCIPAL::showHubDownOnTray()
@@ -26,5 +26,5 @@ void TfrmPRINCIPAL::showHubDownOnTray()
     // The badge keeps the last count the hub gave; the tooltip says since when it has not answered.
     if (m_hubDownSince.isNull())
         m_hubDownSince = zclock::timeNow();
-    TrayIcon->setToolTip(trayHubDownToolTip(m_hubDownSince));
+    TrayIcon->setToolTip(withActiveStations(trayHubDownToolTip(m_hubDownSince), m_activeStations));
 }

@@ -69,3 +69,10 @@ QString trayHubDownToolTip(const QTime& since)
     return QStringLiteral("Velcarion Zoru - Servidor Zoru offline desde %1")
         .arg(since.toString(QStringLiteral("HH:mm")));
 }
+
+QString withActiveStations(const QString& toolTip, int active)
+{
+    if (active < 0)
+        return toolTip;
+    return toolTip + QStringLiteral(" (%1 estações ativas)").arg(active);
+}

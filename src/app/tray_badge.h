@@ -18,3 +18,7 @@ QIcon trayIconWithBadge(int waiting);
 // failure of the present run of failures).
 QString trayWaitingToolTip(int waiting);
 QString trayHubDownToolTip(const QTime& since);
+
+// The tooltip with the pharmacy's counters that are watching, once a round has counted them
+// (`active` -1: not known, the tooltip as it is).
+QString withActiveStations(const QString& toolTip, int active);

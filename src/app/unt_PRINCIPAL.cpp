@@ -2,6 +2,7 @@
 #include "common/busy.h"
 #include "common/clock.h"
 #include "orders/stage_entries.h"
+#include "pos/pharmacy_counter.h"
 
 #include "common/paths.h"
 #include "common/platform.h"

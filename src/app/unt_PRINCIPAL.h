@@ -7,6 +7,11 @@
 #include <QMainWindow>
 #include <QSystemTrayIcon>
 #include <QTime>
+#include <memory>
+
+namespace pos {
+class PharmacyCounter;
+}
 
 class ClickLabel;
 class ControlList;
@@ -184,10 +189,14 @@ private:
     // [hand-off and printout]
     // Empties the lists and the panel after a hand-off; the amount labels lose their titles too.
     void clearAfterHandOff();
-    // Prints, once each at this workstation, the pending orders not yet printed ("autoimprimir"):
-    // asked for after a refresh, run once no operation waits.
+    // This counter's round with the pharmacy's counters after a refresh that got a list: its
+    // heartbeat, and each pending order printed once in the pharmacy ("autoimprimir"); run once no
+    // operation waits.
     void printNewOrders();
-    bool m_autoPrintFailing = false; // the operator has been told; quiet until a printout succeeds
+    // This counter among the pharmacy's counters, made at its first use.
+    pos::PharmacyCounter& pharmacy();
+    std::unique_ptr<pos::PharmacyCounter> m_pharmacy;
+    int m_activeStations = -1; // the counters watching, as the last round saw them (-1: unknown)
 
     // Rebuilds the list after a hand-off and tells its result (also when the rebuild fails).
     void refreshAfterHandOff(const QString& result);

@@ -22,6 +22,24 @@ const std::vector<Table>& tables()
           {"ESTACAO", "VARCHAR(30)"}},
          {"CONSTRAINT PK_ZORU_PDV_ENVIOS PRIMARY KEY (ORDER_ID)"},
          {}},
+        // One row per order printed by itself in the pharmacy: the counter that inserts it first
+        // prints it. IMPRESSO 0 is a claim whose printout is under way.
+        {"ZORU_IMPRESSOES",
+         "zoru_impressoes.sql",
+         {{"ORDER_ID", "VARCHAR(100) NOT NULL"},
+          {"ESTACAO", "VARCHAR(30) NOT NULL"},
+          {"MOMENTO", "TIMESTAMP NOT NULL"},
+          {"IMPRESSO", "SMALLINT DEFAULT 0 NOT NULL"}},
+         {"CONSTRAINT PK_ZORU_IMPRESSOES PRIMARY KEY (ORDER_ID)"},
+         {}},
+        // One row per counter, updated at every refresh that got a list.
+        {"ZORU_ESTACOES",
+         "zoru_estacoes.sql",
+         {{"ESTACAO", "VARCHAR(30) NOT NULL"},
+          {"ULTIMA_LISTA", "TIMESTAMP NOT NULL"},
+          {"INTERVALO", "INTEGER NOT NULL"}},
+         {"CONSTRAINT PK_ZORU_ESTACOES PRIMARY KEY (ESTACAO)"},
+         {}},
     };
     return all;
 }

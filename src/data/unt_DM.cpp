@@ -56,6 +56,26 @@ bool tryOpen(FbConnection& c)
 
 } // namespace
 
+bool dm::openSuiteDatabase(FbConnection& c)
+{
+    QString servidor;
+    QString caminho;
+    {
+        IniFile ini(executableFolder() + QStringLiteral("quentar.ini"));
+        ini.load();
+        servidor =
+            ini.read(QStringLiteral("Quentar"), QStringLiteral("Servidor"), QStringLiteral("localhost"));
+        caminho = ini.read(QStringLiteral("Quentar"), QStringLiteral("Caminho"),
+                           executableFolder() + QStringLiteral("QUENTAR.FDB"));
+    }
+    setParams(c, servidor, caminho, dm::SenhaBanco());
+    if (tryOpen(c))
+        return true;
+    // The first failure is not shown: the reserve password is tried at once.
+    setParams(c, servidor, caminho, dm::SenhaBancoReserva());
+    return tryOpen(c);
+}
+
 Tdm_Velcarion_Zoru::Tdm_Velcarion_Zoru()
 {
     DataModuleCreate();
@@ -86,28 +106,11 @@ void Tdm_Velcarion_Zoru::IniConn()
 
 bool Tdm_Velcarion_Zoru::openConnection()
 {
-    QString servidor;
-    QString caminho;
-    {
-        IniFile ini(executableFolder() + QStringLiteral("quentar.ini"));
-        ini.load();
-        servidor =
-            ini.read(QStringLiteral("Quentar"), QStringLiteral("Servidor"), QStringLiteral("localhost"));
-        caminho = ini.read(QStringLiteral("Quentar"), QStringLiteral("Caminho"),
-                           executableFolder() + QStringLiteral("QUENTAR.FDB"));
-    }
-
     FbConnection& c = *ConexaoBanco;
     if (c.connected())
         c.close();
-
-    setParams(c, servidor, caminho, dm::SenhaBanco());
-    if (!tryOpen(c)) {
-        // The first failure is not shown: the reserve password is tried at once.
-        setParams(c, servidor, caminho, dm::SenhaBancoReserva());
-        if (!tryOpen(c))
-            return false;
-    }
+    if (!dm::openSuiteDatabase(c))
+        return false;
 
     try {
         ConsultaBanco = std::make_unique<FbStatement>(c);

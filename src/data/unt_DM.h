@@ -13,6 +13,10 @@ namespace dm {
 QString SenhaBanco();
 QString SenhaBancoReserva();
 
+// Opens the connection on the suite's database as quentar.ini names it, with SenhaBanco, then
+// SenhaBancoReserva. True when it is open; never throws, never tells the operator.
+bool openSuiteDatabase(FbConnection& c);
+
 inline constexpr const char* kMensagemFalhaConexao =
     "FALHA NA CONEXÃO COM O BANCO DE DADOS VERIFIQUE SE O SERVIDOR DO VELCARION ESTÁ LIGADO!!!";
 } // namespace dm

@@ -1,8 +1,10 @@
 // The conference printout of the selected order.
 #include "app/unt_PRINCIPAL.h"
+#include "common/busy.h"
 #include "common/errors.h"
 #include "common/platform.h"
 #include "data/unt_DM.h"
+#include "pos/pharmacy_counter.h"
 #include "pos/printout.h"
 #include "widgets/controls.h"
 #include "widgets/unt_ATENCAO.h"
@@ -24,7 +26,18 @@ void TfrmPRINCIPAL::SpBTN_ImprimirClick()
                                 lb_TaxaEntrega->text(), lb_TaxaAdicional->text(),     lb_Desconto->text(),
                                 lb_Troco->text()};
     // The whole printout is made before the job opens, so a bad value prints nothing.
-    const QStringList lines = pos::printoutLines(panel, dm.FDMemTableJson_Itens, total);
+    QStringList lines = pos::printoutLines(panel, dm.FDMemTableJson_Itens, total);
+    if (!loadedOrderId.isEmpty()) {
+        // Printed by itself before somewhere in the pharmacy: this paper says it is a second copy.
+        pos::PrintedIn before;
+        bool printedBefore = false;
+        {
+            BusyGuard busy;
+            printedBefore = pharmacy().printedInPharmacy(loadedOrderId, before) && before.printed;
+        }
+        if (printedBefore)
+            lines << pos::secondCopyLine(before);
+    }
     try {
         platform().printLines(lines);
     } catch (const PrintError& e) {

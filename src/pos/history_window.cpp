@@ -16,7 +16,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTabWidget>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -152,11 +154,34 @@ HistoryWindow::HistoryWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     m_summary->setObjectName(QStringLiteral("historySummary"));
     m_summary->setTextFormat(Qt::PlainText);
 
-    auto* col = new QVBoxLayout(this);
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("historyTabs"));
+    auto* sends = new QWidget(m_tabs);
+    auto* col = new QVBoxLayout(sends);
     col->addLayout(top);
     col->addWidget(m_message);
     col->addWidget(m_table, 1);
     col->addWidget(m_summary);
+    m_tabs->addTab(sends, QStringLiteral("Envios"));
+
+    auto* counters = new QWidget(m_tabs);
+    m_stationsMessage = new QLabel(counters);
+    m_stationsMessage->setTextFormat(Qt::PlainText);
+    m_stationsMessage->setWordWrap(true);
+    m_stations = new QTableWidget(0, 3, counters);
+    m_stations->setObjectName(QStringLiteral("stationsTable"));
+    m_stations->setHorizontalHeaderLabels(
+        {QStringLiteral("Estação"), QStringLiteral("Última atualização"), QStringLiteral("Situação")});
+    m_stations->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_stations->verticalHeader()->hide();
+    m_stations->horizontalHeader()->setStretchLastSection(true);
+    auto* stationsCol = new QVBoxLayout(counters);
+    stationsCol->addWidget(m_stationsMessage);
+    stationsCol->addWidget(m_stations, 1);
+    m_tabs->addTab(counters, QStringLiteral("Estações"));
+
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(m_tabs);
 
     m_dayChanged = new QTimer(this);
     m_dayChanged->setSingleShot(true);
@@ -237,23 +262,56 @@ void HistoryWindow::load()
     std::vector<pos::HistoryRow> waiting = pos::waitingRows(pos::Journal().peek(), day, locale);
     std::vector<pos::HistoryRow> handOffs;
     QString problem;
+    QList<pos::StationSeen> seen;
+    QString stationsProblem;
+    const QDateTime now = zclock::now();
     Tdm_Velcarion_Zoru* dm = dm_Velcarion_Zoru;
     if (!dm || !dm->openConnection()) {
         problem = fbClientProblem();
         if (problem.isEmpty())
             problem = QString::fromUtf8(dm::kMensagemFalhaConexao);
+        stationsProblem = problem;
     } else {
         try {
             handOffs = pos::readHandOffs(*dm->ConexaoBanco, day, locale);
         } catch (const ZoruError& e) {
             problem = QStringLiteral("NÃO FOI POSSÍVEL LER OS ENVIOS NO BANCO DE DADOS DO PDV:\r") + e.text();
         }
+        try {
+            if (dm->ConexaoBanco->connected())
+                seen = pos::PharmacyLedger(*dm->ConexaoBanco).stationsSince(now.addDays(-7));
+        } catch (const ZoruError& e) {
+            // No counter has made the table yet, or the database went: the tab says so.
+            stationsProblem = QStringLiteral("NÃO FOI POSSÍVEL LER AS ESTAÇÕES:\r") + e.text();
+        }
     }
     // Gone with the program's end, or a later read (another day asked for meanwhile) has the last word.
     if (!self || reading != m_reading)
         return;
+    showStations(seen, stationsProblem);
     const int count = int(handOffs.size());
     display(day, pos::mergeHistory(std::move(waiting), handOffs), problem.isEmpty() ? count : -1, problem);
+}
+
+void HistoryWindow::showStations(const QList<pos::StationSeen>& seen, const QString& problem)
+{
+    const QDateTime now = zclock::now();
+    m_stations->setRowCount(int(seen.size()));
+    for (int i = 0; i < seen.size(); ++i) {
+        const pos::StationSeen& s = seen[i];
+        const QString state = pos::stationStateText(s, now);
+        m_stations->setItem(i, 0, new QTableWidgetItem(s.station));
+        m_stations->setItem(i, 1,
+                            new QTableWidgetItem(dateText(s.lastList.date()) + QLatin1Char(' ') +
+                                                 timeText(s.lastList.time())));
+        auto* stateItem = new QTableWidgetItem(state);
+        if (s.silentAt(now))
+            stateItem->setForeground(QColor(200, 0, 0));
+        m_stations->setItem(i, 2, stateItem);
+    }
+    m_stations->resizeColumnsToContents();
+    m_stationsMessage->setText(problem.isEmpty() ? QStringLiteral("Estações vistas nos últimos 7 dias.")
+                                                 : displayLines(problem));
 }
 
 void HistoryWindow::display(const QDate& day, std::vector<pos::HistoryRow> rows, int handOffs,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pos/history.h"
+#include "pos/pharmacy_ledger.h"
 
 #include <QDate>
 #include <QWidget>
@@ -10,6 +11,8 @@ class QDateEdit;
 class QLabel;
 class QPushButton;
 class QTableView;
+class QTableWidget;
+class QTabWidget;
 class QTimer;
 
 namespace pos {
@@ -17,8 +20,9 @@ class HistoryModel;
 }
 
 // "Histórico de envios": the hand-offs of one day (today when it opens) with the orders still
-// waiting in this workstation's journal. It only reads: the suite's database in a read-only
-// transaction, the journal without touching its files.
+// waiting in this workstation's journal, and, in a second tab, the pharmacy's counters and when
+// each last got a list. It only reads: the suite's database, the journal without touching its
+// files.
 class HistoryWindow : public QWidget {
     Q_OBJECT
 public:
@@ -39,6 +43,9 @@ public:
     QString summary() const;
     QDateEdit* dayEdit() const { return m_day; }
     QTableView* table() const { return m_table; }
+    // The "Estações" tab: the pharmacy's counters seen in the last seven days.
+    QTableWidget* stationsTable() const { return m_stations; }
+    QTabWidget* tabs() const { return m_tabs; }
 
     // Column indexes of the table.
     enum Column {
@@ -57,6 +64,11 @@ private:
     void load();
     void display(const QDate& day, std::vector<pos::HistoryRow> rows, int handOffs, const QString& problem);
 
+    void showStations(const QList<pos::StationSeen>& seen, const QString& problem);
+
+    QTabWidget* m_tabs;
+    QTableWidget* m_stations;
+    QLabel* m_stationsMessage;
     QDateEdit* m_day;
     QPushButton* m_refresh;
     QLabel* m_message;

@@ -14,8 +14,21 @@ namespace pos {
 
 namespace {
 
-// One line per order: the day, a tab, the order id percent-encoded (an id may hold any character).
+// One line per order: the moment, a tab, the order id percent-encoded (an id may hold any
+// character), then, for records of this version, a tab, the counter's name percent-encoded and a
+// tab with "L" for a printout not yet shared with the pharmacy's table. Older files hold only the
+// day and the id.
 const QByteArray kSeparator("\t");
+
+QDateTime readMoment(const QByteArray& field)
+{
+    const QString text = QString::fromLatin1(field);
+    if (text.size() == 10) {
+        const QDate day = QDate::fromString(text, Qt::ISODate);
+        return day.isValid() ? QDateTime(day, QTime(0, 0)) : QDateTime();
+    }
+    return QDateTime::fromString(text, Qt::ISODate);
+}
 
 } // namespace
 
@@ -45,13 +58,20 @@ bool PrintedOrders::load()
         return false;
     // A line that cannot be read is skipped: the others still keep their orders from printing twice.
     for (const QByteArray& line : bytes.split('\n')) {
-        const qsizetype tab = line.indexOf(kSeparator);
-        if (tab <= 0)
+        const QList<QByteArray> fields = line.trimmed().split('\t');
+        if (fields.size() < 2)
             continue;
-        const QDate day = QDate::fromString(QString::fromLatin1(line.left(tab)), Qt::ISODate);
-        const QString id = QUrl::fromPercentEncoding(line.mid(tab + 1).trimmed());
-        if (day.isValid() && !id.isEmpty())
-            m_printed.insert(id, std::max(day, m_printed.value(id)));
+        Printout p;
+        p.moment = readMoment(fields[0]);
+        const QString id = QUrl::fromPercentEncoding(fields[1]);
+        if (!p.moment.isValid() || id.isEmpty())
+            continue;
+        if (fields.size() > 2)
+            p.station = QUrl::fromPercentEncoding(fields[2]);
+        p.unshared = fields.size() > 3 && fields[3] == "L";
+        const auto it = m_printed.constFind(id);
+        if (it == m_printed.cend() || it->moment < p.moment)
+            m_printed.insert(id, p);
     }
     m_loaded = true;
     return true;
@@ -62,18 +82,75 @@ bool PrintedOrders::contains(const QString& orderId) const
     return m_printed.contains(orderId);
 }
 
+bool PrintedOrders::find(const QString& orderId, Printout& out) const
+{
+    const auto it = m_printed.constFind(orderId);
+    if (it == m_printed.cend())
+        return false;
+    out = *it;
+    return true;
+}
+
 bool PrintedOrders::add(const QString& orderId, const QDate& today, QString& why)
 {
-    QHash<QString, QDate> records = m_printed;
-    records.insert(orderId, today);
-    return save(records, today, why);
+    return add(orderId, Printout{QDateTime(today, QTime(0, 0)), QString(), false}, why);
+}
+
+bool PrintedOrders::add(const QString& orderId, const Printout& record, QString& why)
+{
+    QHash<QString, Printout> records = m_printed;
+    records.insert(orderId, record);
+    return save(records, record.moment.date(), why);
+}
+
+bool PrintedOrders::add(const QHash<QString, Printout>& added, const QDate& today, QString& why)
+{
+    QHash<QString, Printout> records = m_printed;
+    bool changed = false;
+    for (auto it = added.cbegin(); it != added.cend(); ++it) {
+        if (records.contains(it.key()))
+            continue;
+        records.insert(it.key(), it.value());
+        changed = true;
+    }
+    return !changed || save(records, today, why);
 }
 
 bool PrintedOrders::remove(const QString& orderId, const QDate& today, QString& why)
 {
-    QHash<QString, QDate> records = m_printed;
+    QHash<QString, Printout> records = m_printed;
     records.remove(orderId);
     return save(records, today, why);
+}
+
+bool PrintedOrders::markShared(const QStringList& orderIds, const QDate& today, QString& why)
+{
+    QHash<QString, Printout> records = m_printed;
+    bool changed = false;
+    for (const QString& id : orderIds) {
+        auto it = records.find(id);
+        if (it != records.end() && it->unshared) {
+            it->unshared = false;
+            changed = true;
+        }
+    }
+    return !changed || save(records, today, why);
+}
+
+QList<QPair<QString, QDateTime>> PrintedOrders::unshared(int most) const
+{
+    QList<QPair<QDateTime, QString>> found;
+    for (auto it = m_printed.cbegin(); it != m_printed.cend(); ++it)
+        if (it->unshared)
+            found.append({it->moment, it.key()});
+    std::sort(found.begin(), found.end());
+    QList<QPair<QString, QDateTime>> out;
+    for (const auto& [moment, id] : found) {
+        if (out.size() >= most)
+            break;
+        out.append({id, moment});
+    }
+    return out;
 }
 
 QStringList PrintedOrders::toPrint(const QStringList& pendingOrderIds) const
@@ -91,24 +168,28 @@ QStringList PrintedOrders::toPrint(const QStringList& pendingOrderIds) const
     return out;
 }
 
-bool PrintedOrders::save(const QHash<QString, QDate>& records, const QDate& today, QString& why)
+bool PrintedOrders::save(const QHash<QString, Printout>& records, const QDate& today, QString& why)
 {
     if (!m_loaded) {
         why = QStringLiteral("o arquivo não pôde ser lido");
         return false;
     }
-    QHash<QString, QDate> kept;
-    QList<QPair<QDate, QString>> lines;
+    QHash<QString, Printout> kept;
+    QList<QPair<QDateTime, QString>> lines;
     for (auto it = records.cbegin(); it != records.cend(); ++it) {
-        if (it.value().daysTo(today) > kKeptDays)
+        if (it->moment.date().daysTo(today) > kKeptDays)
             continue;
         kept.insert(it.key(), it.value());
-        lines.append({it.value(), it.key()});
+        lines.append({it->moment, it.key()});
     }
     std::sort(lines.begin(), lines.end());
     QByteArray bytes;
-    for (const auto& [day, id] : lines)
-        bytes += day.toString(Qt::ISODate).toLatin1() + kSeparator + QUrl::toPercentEncoding(id) + '\n';
+    for (const auto& [moment, id] : lines) {
+        const Printout& p = kept[id];
+        bytes += moment.toString(Qt::ISODate).toLatin1() + kSeparator + QUrl::toPercentEncoding(id) +
+                 kSeparator + QUrl::toPercentEncoding(p.station) + kSeparator + (p.unshared ? "L" : "-") +
+                 '\n';
+    }
     if (!writeDurably(m_path, bytes, why))
         return false;
     m_printed = std::move(kept);

@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace {
@@ -136,7 +137,8 @@ TEST_F(AutoPrint, EachPendingOrderPrintsOnceWithoutTouchingTheOperatorsOrder)
     EXPECT_EQ(mainWindow().cl_Pedidos()->itemIndex(), selectedRow);
     EXPECT_TRUE(closer->attentionMessages.isEmpty()) << closer->attentionMessages.join('|').toStdString();
 
-    // Each printout is what the button prints for that order, the clock line aside.
+    // Each printout is what the button prints for that order, the clock line aside; the button's,
+    // coming second, says so in one last line.
     const QStringList printedIds{QStringLiteral("5531"), QStringLiteral("5534"), QStringLiteral("5536")};
     const QList<QStringList> autoPrinted = rec.prints;
     rec.prints.clear();
@@ -145,7 +147,13 @@ TEST_F(AutoPrint, EachPendingOrderPrintsOnceWithoutTouchingTheOperatorsOrder)
         QStringList expected = printedByHand(printedIds[i]);
         QStringList got = autoPrinted[i];
         ASSERT_GT(expected.size(), 20);
-        ASSERT_EQ(got.size(), expected.size());
+        ASSERT_EQ(got.size() + 1, expected.size());
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^2ª VIA - impresso antes em %1 às \\d\\d:\\d\\d$")
+                                           .arg(QRegularExpression::escape(ConfigEstacao)))
+                        .match(expected.last())
+                        .hasMatch())
+            << expected.last().toStdString();
+        expected.removeLast();
         got.removeAt(3);
         expected.removeAt(3);
         EXPECT_EQ(got, expected);

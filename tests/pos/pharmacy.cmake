@@ -1,0 +1,1 @@
+zoru_core_test(pharmacy_test pharmacy_test.cpp)

@@ -1,0 +1,275 @@
+// Several counters of one pharmacy on one database: each pending order printed once among them,
+// whatever the printer, the database or a dead counter does.
+#include "common/clock.h"
+#include "common/errors.h"
+#include "data/fb_connection.h"
+#include "data/fb_statement.h"
+#include "hub/ZoruUNT.h"
+#include "pos/pharmacy_counter.h"
+#include "pos/pharmacy_ledger.h"
+#include "support/firebird_env.h"
+#include "support/tcp_tools.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
+
+namespace {
+
+const QDateTime kStart(QDate(2026, 12, 17), QTime(9, 0));
+
+QString orderJson()
+{
+    QFile f(QStringLiteral(ZORU_TEST_DATA "/order-full.json"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+// One database of the suite's tables for the test, and the counters on it.
+class Pharmacy : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!fbtest::configured())
+            GTEST_SKIP() << "no test Firebird server";
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(fbtest::makeServerWritable(dir.path()));
+        db = dir.filePath(QStringLiteral("farmacia.fdb"));
+        fbtest::createFreshDatabase(db);
+        json = orderJson();
+        ASSERT_FALSE(json.isEmpty());
+    }
+
+    // A counter with its own file, printer and switch for the database.
+    struct Counter {
+        QString name;
+        bool databaseUp = true;
+        quint16 port = 0; // through a proxy when set
+        int refuseNext = 0;
+        QStringList printed;
+        std::unique_ptr<pos::PharmacyCounter> core;
+    };
+
+    Counter& counter(const QString& name)
+    {
+        auto c = std::make_unique<Counter>();
+        c->name = name;
+        Counter* raw = c.get();
+        start(*raw);
+        counters.push_back(std::move(c));
+        return *raw;
+    }
+
+    // A new process of the same counter: same file, nothing in memory.
+    void start(Counter& c)
+    {
+        pos::CounterPorts ports;
+        ports.openDatabase = [this, &c](FbConnection& conn) {
+            if (!c.databaseUp)
+                return false;
+            const QString server = c.port ? QStringLiteral("127.0.0.1/%1").arg(c.port) : fbtest::host();
+            fbtest::configure(conn, db, server);
+            try {
+                conn.open();
+                return true;
+            } catch (const ZoruError&) {
+                return false;
+            }
+        };
+        ports.readOrders = [this](const QStringList& ids) {
+            std::vector<OrderRead> out;
+            for (const QString& id : ids)
+                out.push_back({id, QString(), true, 200, json, QString()});
+            return out;
+        };
+        ports.print = [&c](const QStringList& lines) {
+            if (c.refuseNext > 0) {
+                --c.refuseNext;
+                throw PrintError(QStringLiteral("impressora recusou"));
+            }
+            c.printed << lines.join(QLatin1Char('\n'));
+        };
+        c.core = std::make_unique<pos::PharmacyCounter>(
+            std::move(ports), dir.filePath(c.name + QStringLiteral("-impressos.txt")));
+    }
+
+    pos::RoundOutcome refresh(Counter& c, const QStringList& pending, bool autoPrint = true)
+    {
+        pos::RefreshFacts f;
+        f.pending = pending;
+        f.autoPrint = autoPrint;
+        f.station = c.name;
+        f.intervalSecs = 35;
+        // The stamp tells which order a printout was: the fixture's order is the same for all ids.
+        f.clockCaption = QStringLiteral("lista de ") + c.name;
+        const size_t before = c.printed.size();
+        pos::RoundOutcome out = c.core->run(f);
+        EXPECT_EQ(size_t(c.printed.size() - before), size_t(out.printed.size())) << qPrintable(c.name);
+        return out;
+    }
+
+    // How often each order was printed among all counters.
+    std::map<QString, int> printouts() const
+    {
+        std::map<QString, int> n;
+        for (const auto& c : printedBy)
+            for (const QString& id : c.second)
+                ++n[id];
+        return n;
+    }
+
+    void note(Counter& c, const pos::RoundOutcome& out)
+    {
+        for (const QString& id : out.printed)
+            printedBy[c.name] << id;
+    }
+
+    QTemporaryDir dir;
+    QString db;
+    QString json;
+    std::vector<std::unique_ptr<Counter>> counters;
+    std::map<QString, QStringList> printedBy;
+};
+
+} // namespace
+
+TEST_F(Pharmacy, ThreeCountersPrintEachPendingOrderOnceWhateverTheirOrder)
+{
+    zclock::ManualClock clock(kStart);
+    Counter& a = counter(QStringLiteral("BALCAO 1"));
+    Counter& b = counter(QStringLiteral("BALCAO 2"));
+    Counter& c = counter(QStringLiteral("CAIXA"));
+    const QStringList first{"9101", "9102", "9103"};
+    const QStringList later{"9101", "9102", "9103", "9104", "9105"};
+    // B's printer refuses its first order: given back at once, printed by the next counter.
+    b.refuseNext = 1;
+    for (Counter* k : {&b, &a, &c})
+        note(*k, refresh(*k, first));
+    clock.advanceSecs(35);
+    for (Counter* k : {&c, &b, &a, &c})
+        note(*k, refresh(*k, later));
+    const auto n = printouts();
+    for (const QString& id : later)
+        EXPECT_EQ(n.count(id) ? n.at(id) : 0, 1) << qPrintable(id);
+    // What B's printer refused, B gave back: the next counter printed it.
+    EXPECT_TRUE(printedBy[a.name].contains(QStringLiteral("9101")));
+
+    // The round counts the counters watching; the table knows who printed what.
+    const pos::RoundOutcome out = refresh(a, later);
+    EXPECT_EQ(out.activeStations, 3);
+    pos::PrintedIn where;
+    ASSERT_TRUE(a.core->printedInPharmacy(QStringLiteral("9104"), where));
+    EXPECT_TRUE(where.printed);
+    EXPECT_TRUE(printedBy[where.station].contains(QStringLiteral("9104")));
+
+    // A counter silent for more than three of its intervals no longer counts.
+    clock.advanceSecs(3 * 35 + 1);
+    EXPECT_EQ(refresh(a, later).activeStations, 1);
+    const QList<pos::StationSeen> seen = a.core->stations();
+    ASSERT_EQ(seen.size(), 3);
+    EXPECT_FALSE(seen[0].silentAt(zclock::now())); // BALCAO 1, just now
+    EXPECT_TRUE(seen[1].silentAt(zclock::now()));
+    EXPECT_EQ(pos::stationStateText(seen[0], zclock::now()), QStringLiteral("Atualizando"));
+    EXPECT_EQ(pos::stationStateText(seen[1], zclock::now()), QStringLiteral("SEM ATUALIZAR DESDE 09:00"));
+}
+
+TEST_F(Pharmacy, AClaimLeftByADeadCounterIsTakenOverAfterTwoMinutesOrAtOnceByItsRestart)
+{
+    zclock::ManualClock clock(kStart);
+    Counter& a = counter(QStringLiteral("BALCAO 1"));
+    Counter& b = counter(QStringLiteral("BALCAO 2"));
+    // A claims and dies before printing: its claim is in the table, nothing on paper.
+    {
+        FbConnection conn;
+        fbtest::configure(conn, db);
+        conn.open();
+        pos::PharmacyLedger ledger(conn);
+        ledger.prepareTables();
+        const pos::RoundAnswer won = ledger.round({a.name, zclock::now(), 35, {"9201", "9202"}, {}});
+        EXPECT_EQ(won.claimed, (QStringList{"9201", "9202"}));
+    }
+    clock.advanceSecs(pos::kClaimTakeoverSecs - 1);
+    note(b, refresh(b, {"9201"}));
+    EXPECT_TRUE(b.printed.isEmpty()) << "taken over too early";
+    clock.advanceSecs(2);
+    note(b, refresh(b, {"9201"}));
+    EXPECT_EQ(printedBy[b.name], QStringList{"9201"});
+    // A starts again: its own claim is its to print, at once.
+    start(a);
+    note(a, refresh(a, {"9201", "9202"}));
+    EXPECT_EQ(printedBy[a.name], QStringList{"9202"});
+    for (const auto& [id, times] : printouts())
+        EXPECT_EQ(times, 1) << qPrintable(id);
+}
+
+TEST_F(Pharmacy, WithoutTheDatabaseACounterStillPrintsAndSharesItWhenTheDatabaseReturns)
+{
+    zclock::ManualClock clock(kStart);
+    TcpProxy proxy(3050);
+    Counter& a = counter(QStringLiteral("BALCAO 1"));
+    Counter& b = counter(QStringLiteral("BALCAO 2"));
+    a.port = proxy.port();
+    note(a, refresh(a, {"9301"}));
+    note(b, refresh(b, {"9301", "9302"}));
+    EXPECT_EQ(printedBy[b.name], QStringList{"9302"});
+    note(a, refresh(a, {"9301", "9302"})); // learns that B printed 9302
+
+    // The database goes away under A's open connection, then cannot be reached at all.
+    proxy.cut();
+    clock.advanceSecs(35);
+    pos::RoundOutcome out = refresh(a, {"9301", "9302", "9303"});
+    note(a, out);
+    EXPECT_FALSE(out.databaseAnswered);
+    // Nothing it knows was printed in the pharmacy prints again; the new order is not missed.
+    EXPECT_EQ(out.printed, QStringList{"9303"});
+    a.databaseUp = false;
+    clock.advanceSecs(35);
+    out = refresh(a, {"9301", "9302", "9303"});
+    EXPECT_TRUE(out.printed.isEmpty());
+    pos::PrintedIn where;
+    ASSERT_TRUE(a.core->printedInPharmacy(QStringLiteral("9303"), where)); // from its own file
+    EXPECT_EQ(where.station, a.name);
+
+    // Back: its printout reaches the table before any other counter claims the order.
+    a.databaseUp = true;
+    a.port = 0;
+    clock.advanceSecs(35);
+    out = refresh(a, {"9301", "9302", "9303"});
+    EXPECT_TRUE(out.databaseAnswered);
+    note(b, refresh(b, {"9301", "9302", "9303"}));
+    ASSERT_TRUE(b.core->printedInPharmacy(QStringLiteral("9303"), where));
+    EXPECT_EQ(where.station, a.name);
+    EXPECT_EQ(where.moment, kStart.addSecs(35));
+    EXPECT_EQ(pos::secondCopyLine(where), QStringLiteral("2ª VIA - impresso antes em BALCAO 1 às 09:00"));
+    for (const auto& [id, times] : printouts())
+        EXPECT_EQ(times, 1) << qPrintable(id);
+}
+
+TEST_F(Pharmacy, WithAutoPrintOffTheRoundIsOnlyTheHeartbeat)
+{
+    zclock::ManualClock clock(kStart);
+    Counter& a = counter(QStringLiteral("BALCAO 1"));
+    const pos::RoundOutcome out = refresh(a, {"9401"}, false);
+    EXPECT_TRUE(out.databaseAnswered);
+    EXPECT_TRUE(out.printed.isEmpty());
+    EXPECT_EQ(out.activeStations, 1);
+    pos::PrintedIn where;
+    EXPECT_FALSE(a.core->printedInPharmacy(QStringLiteral("9401"), where));
+}
+
+TEST_F(Pharmacy, OneFailureIsToldOnceUntilAPrintoutSucceeds)
+{
+    zclock::ManualClock clock(kStart);
+    Counter& a = counter(QStringLiteral("BALCAO 1"));
+    a.refuseNext = 2;
+    EXPECT_EQ(refresh(a, {"9501"}).messages.size(), 1);
+    EXPECT_TRUE(refresh(a, {"9501"}).messages.isEmpty()); // still failing, already told
+    note(a, refresh(a, {"9501"}));
+    a.refuseNext = 1;
+    const pos::RoundOutcome out = refresh(a, {"9501", "9502"});
+    ASSERT_EQ(out.messages.size(), 1);
+    EXPECT_TRUE(out.messages[0].contains(QStringLiteral("9502")));
+    EXPECT_EQ(printedBy[a.name], QStringList{"9501"});
+}
