@@ -269,9 +269,13 @@ TEST_F(RoadTest, OneOrderFromTheFeedToThePointOfSale)
         waitFor([](const QJsonObject& st) { return !st.value(QLatin1String("mainVisible")).toBool(); }, 5000))
         << qPrintable(dump(s));
     EXPECT_TRUE(s.value(QLatin1String("trayIconVisible")).toBool());
-    // The tray icon carries the count of pending orders: a red badge, and the tooltip.
-    EXPECT_EQ(s.value(QLatin1String("trayToolTip")).toString(),
-              QStringLiteral("Velcarion Zoru - %1 pedido(s) aguardando").arg(pendingRows))
+    // The tray icon carries the count of pending orders: a red badge, and the tooltip, which also
+    // counts the pharmacy's counters watching (this one alone) once a round with the database has.
+    const QString toolTip =
+        QStringLiteral("Velcarion Zoru - %1 pedido(s) aguardando (1 estações ativas)").arg(pendingRows);
+    EXPECT_TRUE(waitFor(
+        [&](const QJsonObject& st) { return st.value(QLatin1String("trayToolTip")).toString() == toolTip; },
+        40000))
         << qPrintable(dump(s));
     {
         const QRect tray = rectOf(s, QStringLiteral("trayIconRect"));
