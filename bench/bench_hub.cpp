@@ -1,5 +1,9 @@
 #include "bench_hub.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
+#include <algorithm>
+
 #include "hub/hub_http.h"
 #include "hub/hub_state.h"
 
@@ -81,4 +85,18 @@ long residentKb()
         if (line.startsWith("VmRSS:"))
             return line.mid(6).trimmed().split(' ').first().toLong();
     return -1;
+}
+
+Run measure(const std::function<void()>& work)
+{
+    QElapsedTimer clock, sinceTick;
+    qint64 longest = 0;
+    QTimer ticker;
+    ticker.setInterval(10);
+    QObject::connect(&ticker, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
+    ticker.start();
+    clock.start();
+    sinceTick.start();
+    work();
+    return {clock.elapsed(), std::max(longest, sinceTick.elapsed())};
 }

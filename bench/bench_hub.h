@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 // How a benchmark reaches the hub: plain HTTP; HTTPS straight to the simulator (HTTP/1.1, as a hub
@@ -31,6 +32,14 @@ private:
 };
 
 std::unique_ptr<BenchHub> startBenchHub(int latencyMs, Road road = Road::Http);
+
+// How long some work took and the longest gap of a 10 ms timer meanwhile (how long the window
+// would not have responded).
+struct Run {
+    qint64 ms = 0;
+    qint64 longestGapMs = 0;
+};
+Run measure(const std::function<void()>& work);
 
 // The process's resident memory in kB, from /proc/self/status (-1 when it cannot be read).
 long residentKb();

@@ -16,25 +16,6 @@
 
 namespace {
 
-struct Run {
-    qint64 ms = 0;
-    qint64 longestGapMs = 0;
-};
-
-Run measure(const std::function<void()>& work)
-{
-    QElapsedTimer clock, sinceTick;
-    qint64 longest = 0;
-    QTimer ticker;
-    ticker.setInterval(10);
-    QObject::connect(&ticker, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
-    ticker.start();
-    clock.start();
-    sinceTick.start();
-    work();
-    return {clock.elapsed(), std::max(longest, sinceTick.elapsed())};
-}
-
 } // namespace
 
 int main(int argc, char** argv)

@@ -24,26 +24,6 @@
 
 namespace {
 
-struct Run {
-    qint64 ms = 0;
-    qint64 longestGapMs = 0;
-};
-
-Run measure(const std::function<void()>& rebuild)
-{
-    QElapsedTimer clock, sinceTick;
-    qint64 longest = 0;
-    QTimer ticker;
-    ticker.setInterval(10);
-    QObject::connect(&ticker, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
-    ticker.start();
-    clock.start();
-    sinceTick.start();
-    rebuild();
-    longest = std::max(longest, sinceTick.elapsed());
-    return {clock.elapsed(), longest};
-}
-
 // An order document of at least `bytes` bytes: the header of an order and item after item.
 std::string largeOrderDocument(size_t bytes)
 {
