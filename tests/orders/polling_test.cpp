@@ -193,6 +193,10 @@ TEST_F(PollingTest, TheClockAndTheBlinkingGoOnDuringAnOperation)
         seen = titles.size();
         EXPECT_EQ(feedReads(), before);
         EXPECT_TRUE(mainWindow().Timer()->isActive());
+        // Back to one tick a second before the guard ends: at 20 ms the next interval would fall
+        // due within a second, and a slow (instrumented) refresh could let a second one run
+        // before the count below is read.
+        mainWindow().Timer()->setInterval(1000);
     }
     int titleChanges = 0, countChanges = 0;
     for (qsizetype i = 1; i < seen; ++i) {
