@@ -79,6 +79,21 @@ void createWindows()
     QObject::connect(frm_Alerta, &Tfrm_Alerta::mainWindowWanted, frmPRINCIPAL, &TfrmPRINCIPAL::showFromPopup);
     QObject::connect(frmConfiguracoes, &TfrmConfiguracoes::applied, frmPRINCIPAL,
                      &TfrmPRINCIPAL::resumePolling);
+
+    // What a refresh sets going, in the order of its steps: direct connections, each listener
+    // to its end before the next, inside the refresh. A listener that waits or tells the operator
+    // does so once the refresh has ended (common/busy.h).
+    using orders::RefreshReport;
+    TfrmPRINCIPAL* w = frmPRINCIPAL;
+    QObject::connect(w, &TfrmPRINCIPAL::listRefreshed, w, &TfrmPRINCIPAL::showWaitingOnTray);
+    QObject::connect(w, &TfrmPRINCIPAL::listRefreshed, w, &TfrmPRINCIPAL::printNewOrders);
+    QObject::connect(w, &TfrmPRINCIPAL::refreshFailed, w, &TfrmPRINCIPAL::showHubDownOnTray);
+    // Orders kept in the journal go to the point of sale after each polling refresh, unless the
+    // feed could not be read at all.
+    QObject::connect(w, &TfrmPRINCIPAL::pollRefreshed, w, [w](const RefreshReport& r) {
+        if (r.outcome != RefreshReport::Outcome::Unreadable)
+            w->resolvePendingHandOffs(false);
+    });
 }
 
 void destroyWindows()

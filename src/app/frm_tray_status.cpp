@@ -2,17 +2,13 @@
 #include "app/tray_badge.h"
 #include "app/unt_PRINCIPAL.h"
 #include "common/clock.h"
-#include "data/unt_DM.h"
-#include "orders/feed.h"
 
 #include <QSystemTrayIcon>
 
-void TfrmPRINCIPAL::showWaitingOnTray()
+void TfrmPRINCIPAL::showWaitingOnTray(const orders::RefreshReport& report)
 {
     m_hubDownSince = QTime();
-    const int waiting = dm_Velcarion_Zoru
-                            ? int(orders::pendingRows(dm_Velcarion_Zoru->FDMemTableJson_Lista_Pedidos).size())
-                            : 0;
+    const int waiting = int(report.pending.size());
     // Drawn only when the count changes: a refresh that finds the same orders costs nothing here.
     if (waiting != m_trayWaiting) {
         m_trayWaiting = waiting;
@@ -21,10 +17,15 @@ void TfrmPRINCIPAL::showWaitingOnTray()
     TrayIcon->setToolTip(withActiveStations(trayWaitingToolTip(waiting), m_activeStations));
 }
 
-void TfrmPRINCIPAL::showHubDownOnTray()
+void TfrmPRINCIPAL::showHubDownOnTray(const orders::RefreshReport& report)
 {
-    // The badge keeps the last count the hub gave; the tooltip says since when it has not answered.
+    // The badge keeps the last count the hub gave; the tooltip says since when no list came, and
+    // whether the hub did not answer or answered without a list.
     if (m_hubDownSince.isNull())
-        m_hubDownSince = zclock::timeNow();
-    TrayIcon->setToolTip(withActiveStations(trayHubDownToolTip(m_hubDownSince), m_activeStations));
+        m_hubDownSince = report.at.isValid() ? report.at.time() : zclock::timeNow();
+    using Outcome = orders::RefreshReport::Outcome;
+    const bool answered = report.outcome == Outcome::KeyRefused || report.outcome == Outcome::NoList ||
+                          report.outcome == Outcome::Unreadable;
+    TrayIcon->setToolTip(withActiveStations(
+        answered ? trayNoListToolTip(m_hubDownSince) : trayHubDownToolTip(m_hubDownSince), m_activeStations));
 }

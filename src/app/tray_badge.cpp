@@ -76,3 +76,9 @@ QString withActiveStations(const QString& toolTip, int active)
         return toolTip;
     return toolTip + QStringLiteral(" (%1 estações ativas)").arg(active);
 }
+
+QString trayNoListToolTip(const QTime& since)
+{
+    return QStringLiteral("Velcarion Zoru - Lista da Zoru com erro desde %1")
+        .arg(since.toString(QStringLiteral("HH:mm")));
+}

@@ -15,9 +15,11 @@ QString trayBadgeText(int waiting);
 QIcon trayIconWithBadge(int waiting);
 
 // The tooltip after a refresh that listed the feed, and after one that did not (since the first
-// failure of the present run of failures).
+// failure of the present run of failures): the hub did not answer, or answered without a list
+// the program can read.
 QString trayWaitingToolTip(int waiting);
 QString trayHubDownToolTip(const QTime& since);
+QString trayNoListToolTip(const QTime& since);
 
 // The tooltip with the pharmacy's counters that are watching, once a round has counted them
 // (`active` -1: not known, the tooltip as it is).

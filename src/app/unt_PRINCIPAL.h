@@ -1,6 +1,7 @@
 #pragma once
 
 #include "orders/feed.h"
+#include "orders/refresh_report.h"
 #include "ui/item_row_template.h"
 #include "ui/resize_layout.h"
 
@@ -47,7 +48,9 @@ struct PanelCaptions;
 //   pos/frm_auto_print.cpp         printing new pending orders by itself
 //   settings/frm_config_button.cpp spBTNConfigClick
 // The popup and the settings dialog signal (mainWindowWanted, applied); application.cpp connects
-// them to showFromPopup and resumePolling.
+// them to showFromPopup and resumePolling. The refresh and the tick announce what they ended with
+// (listRefreshed, refreshFailed, pollRefreshed); application.cpp connects those too, in one place,
+// to what acts on them (the tray, auto-print, the journal's resolution).
 
 // The main window: the order list, the details panel, the filters and the two footer buttons,
 // with the polling timer, the tray icon and its menu. Its event handlers live in the folders of
@@ -89,6 +92,26 @@ public slots:
     void showFromPopup();
     // The settings dialog has applied its values: the polling it stopped goes on.
     void resumePolling();
+
+    // Listeners of the refresh (connected in application.cpp).
+    // The count of orders the "Pendentes" filter lets through, on the tray icon and its tooltip.
+    void showWaitingOnTray(const orders::RefreshReport& report);
+    // After a refresh that got no list: the badge stays, the tooltip says what and since when.
+    void showHubDownOnTray(const orders::RefreshReport& report);
+    // Prints, once each at this workstation, the pending orders not yet printed ("autoimprimir"):
+    // asked for after a refresh, run once no operation waits.
+    void printNewOrders();
+
+signals:
+    // Every refresh of the list (the tick's, a filter's, the one after a hand-off) ends with one of
+    // these two, at its end, inside its operation; listeners connected directly run in the order
+    // connected, each to its end, before the refresh returns. A listener that waits or tells the
+    // operator does so after the operation (common/busy.h).
+    void listRefreshed(const orders::RefreshReport& report);
+    void refreshFailed(const orders::RefreshReport& report);
+    // The polling tick's refresh has ended, with a list or without, and the new-order popup has
+    // been shown; the connection labels follow.
+    void pollRefreshed(const orders::RefreshReport& report);
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -156,6 +179,15 @@ private:
     // ---- State of the polling cycle
     int ContadorSegundos = 0;
     QString RetornoFeed;
+    orders::RefreshReport m_lastRefresh; // what the last refresh ended with, for the tick
+    void showNewOrdersAlert();
+    void tickFailed();
+    // The tick's connectivity test and what the labels say after it.
+    void showConnectionState();
+    // A refresh that got an answer but no list shows no message: the status line says it.
+    void showNoListState();
+    // Announces the end of a refresh (listRefreshed or refreshFailed) and keeps what it says.
+    void announceRefresh(orders::RefreshReport report);
 
     // The minimum of 800 x 600 is the outer size: the client's minimum is that less the frame.
     void keepMinimumOuterSize();
@@ -170,9 +202,6 @@ private:
     // no row is selected. The order load and the hand-off read it once and go on with the value.
     std::optional<orders::ListedOrder> selectedOrder() const;
     void setUpOrderRows();
-    void showNewOrdersAlert();
-    void tickFailed();
-    bool m_tickRunning = false; // a tick that falls due inside the running one is absorbed
 
     // [order details]
     // The item list's row template.
@@ -197,6 +226,7 @@ private:
     pos::PharmacyCounter& pharmacy();
     std::unique_ptr<pos::PharmacyCounter> m_pharmacy;
     int m_activeStations = -1; // the counters watching, as the last round saw them (-1: unknown)
+    bool m_autoPrintFailing = false; // the operator has been told; quiet until a printout succeeds
 
     // Rebuilds the list after a hand-off and tells its result (also when the rebuild fails).
     void refreshAfterHandOff(const QString& result);
@@ -204,10 +234,6 @@ private:
     bool m_pendingAtStartDone = false;
 
     // [tray status after each refresh]
-    // The count of orders the "Pendentes" filter lets through, on the tray icon and its tooltip.
-    void showWaitingOnTray();
-    // After a refresh that got no list: the badge stays, the tooltip says since when.
-    void showHubDownOnTray();
     int m_trayWaiting = 0; // the count the badge shows now
     QTime m_hubDownSince;  // the first failure of the present run of failed refreshes
 

@@ -14,6 +14,8 @@ int g_depth = 0;
 std::deque<Deferred> g_pending;
 bool g_flushQueued = false;
 
+void queueFlush();
+
 void flush()
 {
     g_flushQueued = false;
@@ -21,6 +23,10 @@ void flush()
     while (g_depth == 0 && !g_pending.empty()) {
         Deferred next = std::move(g_pending.front());
         g_pending.pop_front();
+        // One that shows a message waits for the operator without a guard: what is left goes on
+        // from the message's own event loop.
+        if (!g_pending.empty())
+            queueFlush();
         next.fn();
     }
 }

@@ -10,6 +10,12 @@
 // event arrives meanwhile (minimize, restore, tray, filter, timer, order load, settings close)
 // asks through runOrDefer: it runs at once when no operation runs, otherwise once after the
 // running one has ended, so no operation ever starts inside another's wait.
+//
+// No guard is held while the operator reads. A message raised inside an operation is not shown
+// there: showAttention hands it to whenIdle, so it comes up once the last guard has ended, and
+// the operation goes on to its end without waiting for "Ok". A message on screen holds up
+// nothing: the polling tick, the tray, the new-order popup and the requests deferred behind it
+// go on under it. This is the only thing that holds the polling back; the timer runs all along.
 class BusyGuard {
 public:
     BusyGuard();
@@ -22,7 +28,8 @@ public:
     // from the event loop (never inside the guarded operation). One deferral per key: a later
     // request with the same key replaces the earlier one and moves to the end of the line, so
     // the latest request wins. Deferred work runs in the order asked, each to its end; one that
-    // starts an operation makes the rest wait for it in turn.
+    // starts an operation makes the rest wait for it in turn, one that only waits for the
+    // operator (a message) does not.
     static void runOrDefer(const QString& key, std::function<void()> fn);
     // runOrDefer without a key: every call runs once.
     static void whenIdle(std::function<void()> fn);

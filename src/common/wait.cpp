@@ -116,3 +116,42 @@ void letWindowPaint()
 {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
+
+bool runOrLeaveRunning(std::function<void()> work, int boundMs)
+{
+    // Shared with the thread, which may outlive this call: it only ever touches this state.
+    struct State {
+        std::atomic<bool> ended{false};
+        std::exception_ptr failure;
+    };
+    auto state = std::make_shared<State>();
+    std::thread([state, work = std::move(work)] {
+        try {
+            work();
+        } catch (...) {
+            state->failure = std::current_exception();
+        }
+        state->ended.store(true);
+    }).detach();
+
+    QEventLoop loop;
+    BusyCursor cursor;
+    // Looked at from here, never signalled from the thread: the thread may end after this frame.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (state->ended.load())
+            loop.quit();
+    });
+    poll.start(10);
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+    bound.start(boundMs);
+    if (!state->ended.load())
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (!state->ended.load())
+        return false;
+    if (state->failure)
+        std::rethrow_exception(state->failure);
+    return true;
+}

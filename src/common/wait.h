@@ -26,6 +26,11 @@ void runWithoutFreezing(const std::function<void()>& work);
 bool runWithoutFreezing(const std::function<void()>& work, int boundMs,
                         const std::function<void()>& onOverrun);
 
+// Runs `work` on a thread of its own and waits for it as above, at most `boundMs`. Returns true
+// when it ended in time (its exception rethrown); false when the bound passed: the work is then
+// left to finish on its own, and its end and any failure go unseen. `work` must own what it uses.
+bool runOrLeaveRunning(std::function<void()> work, int boundMs);
+
 // Frees a large value on a pool thread: hundreds of thousands of strings take the window's thread
 // longer than a frame to free.
 template <typename T> void releaseOffThread(T&& value)

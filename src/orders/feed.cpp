@@ -198,8 +198,8 @@ void fillTables(const FeedRead& read, const std::vector<OrderExtras>& extras, bo
 
 } // namespace
 
-void rebuildOrderList(const QString& feedText, bool details, bool production, const QString& comboText,
-                      MemTable& list, MemTable& cancelled)
+std::vector<FeedEntry> rebuildOrderList(const QString& feedText, bool details, bool production,
+                                        const QString& comboText, MemTable& list, MemTable& cancelled)
 {
     FeedRead read = readFeedWithoutFreezing(feedText);
     // The order reads come before the tables are touched: they wait for the hub, and a repaint
@@ -224,20 +224,26 @@ void rebuildOrderList(const QString& feedText, bool details, bool production, co
     std::swap(cancelled, newCancelled);
 
     const QString error = read.error;
-    releaseOffThread(
-        std::make_tuple(std::move(newList), std::move(newCancelled), std::move(read), std::move(extras)));
-    if (!error.isEmpty())
+    std::vector<FeedEntry> entries = std::move(read.entries);
+    releaseOffThread(std::make_tuple(std::move(newList), std::move(newCancelled), std::move(extras)));
+    if (!error.isEmpty()) {
+        releaseOffThread(std::move(entries));
         throw ConversionError(error);
+    }
+    return entries;
 }
 
-std::vector<ListedOrder> pendingRows(const MemTable& list)
+std::vector<ListedOrder> pendingRows(const MemTable& list, const std::vector<FeedEntry>& feed)
 {
     if (!list.isOpen())
         return {};
+    QHash<QString, QString> dates; // by feed entry id, which is one entry's own
+    for (const FeedEntry& e : feed)
+        dates.insert(e.id, e.date);
     std::vector<ListedOrder> out;
     const QStringList fields{QStringLiteral("ZORUID"), QStringLiteral("ORDERID"), QStringLiteral("STATUS")};
     for (const QStringList& r : list.select(statusFilter(QStringLiteral("Pendentes")).text, fields))
-        out.push_back({r[0], r[1], r[2], statusText(r[2])});
+        out.push_back({r[0], r[1], r[2], statusText(r[2]), dates.value(r[0])});
     return out;
 }
 

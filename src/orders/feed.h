@@ -47,12 +47,13 @@ void defineOrderListTable(MemTable& list);
 void defineCancelledTable(MemTable& cancelled);
 
 // Defines both tables anew (empty, filter off and cleared), fills them from the feed text and
-// applies the status filter. Throws ConversionError for a feed that cannot be read, after writing
-// the rows of the entries before the bad element (and without dropping or filtering). A large
-// feed is read and listed away from the window's thread, which keeps painting meanwhile; the
-// tables change at once, at the end.
-void rebuildOrderList(const QString& feedText, bool details, bool production, const QString& comboText,
-                      MemTable& list, MemTable& cancelled);
+// applies the status filter; returns every entry of the feed, in its order (superseded ones too).
+// Throws ConversionError for a feed that cannot be read, after writing the rows of the entries
+// before the bad element (and without dropping or filtering). A large feed is read and listed
+// away from the window's thread, which keeps painting meanwhile; the tables change at once, at
+// the end.
+std::vector<FeedEntry> rebuildOrderList(const QString& feedText, bool details, bool production,
+                                        const QString& comboText, MemTable& list, MemTable& cancelled);
 
 // An order as a row of the list holds it, read once and then passed as a value: what the order
 // load and the hand-off act on, whatever a refresh, a filter or a paint does to the table meanwhile.
@@ -61,6 +62,9 @@ struct ListedOrder {
     QString orderId;    // the order the load fetches and the hand-off writes
     QString statusCode; // as the hub sent it
     QString statusText; // the vocabulary's text, written with the order; empty for an unknown code
+    // The feed entry's "date" whole, as the hub sent it (UTC, ending in "Z"), where the row's
+    // DATA and HORA keep only its cuts; empty when the rows were read without the feed.
+    QString feedDate;
     // The text the row shows (the code itself for an unknown code).
     QString shownStatus() const;
 };
@@ -70,6 +74,7 @@ struct ListedOrder {
 std::optional<ListedOrder> orderAt(const MemTable& list, int itemIndex);
 
 // The rows of the list the "Pendentes" filter lets through, whatever filter the list shows now.
-std::vector<ListedOrder> pendingRows(const MemTable& list);
+// Given the feed the list was built from, each row also gets its entry's whole date.
+std::vector<ListedOrder> pendingRows(const MemTable& list, const std::vector<FeedEntry>& feed = {});
 
 } // namespace orders

@@ -22,6 +22,7 @@
 namespace {
 
 constexpr int kRed = 255;
+const QString kNoListText = QStringLiteral("A ZORU RESPONDEU SEM A LISTA DE PEDIDOS.");
 constexpr int kGreen = 7003136;
 
 void setCaption(QLabel* l, const QString& text)
@@ -37,12 +38,25 @@ QString lastUpdateText()
 
 } // namespace
 
+void TfrmPRINCIPAL::announceRefresh(orders::RefreshReport report)
+{
+    report.at = zclock::now();
+    m_lastRefresh = std::move(report);
+    if (m_lastRefresh.gotList())
+        emit listRefreshed(m_lastRefresh);
+    else
+        emit refreshFailed(m_lastRefresh);
+}
+
 void TfrmPRINCIPAL::ListaPedidos()
 {
+    using Outcome = orders::RefreshReport::Outcome;
     BusyGuard busy;
-    // However a refresh ends without a list (a return below or a feed that cannot be read), the
-    // tray says so.
-    auto noList = qScopeGuard([this] { showHubDownOnTray(); });
+    // However a refresh ends without a list (a return below or a feed that cannot be read), it
+    // says so; `failed` is what it says.
+    orders::RefreshReport failed;
+    failed.pageSize = ConfigOrderList.toInt();
+    auto noList = qScopeGuard([this, &failed] { announceRefresh(std::move(failed)); });
     try {
         PedidoAtual = std::make_unique<TRootDTO>();
     } catch (...) {
@@ -58,20 +72,27 @@ void TfrmPRINCIPAL::ListaPedidos()
         setCaption(lb_UltimaAtualizacao, lastUpdateText());
         circle_StatusApi->setBrushColor(winColor(kRed));
         ++ContadorSegundos;
+        failed.outcome = Outcome::NoAnswer;
+        failed.failure = QStringLiteral("Servidor Zoru Offline no momento.");
         return;
     }
     RetornoFeed = JsonRetorno;
     if (RetornoFeed == QLatin1String("403")) {
-        showAttention(
+        failed.outcome = Outcome::KeyRefused;
+        failed.failure =
             QStringLiteral("PARAMETROS INCORRETOS \rCHAVE DA API INVÁVLIDA,\r POR FAVOR VERIFIQUE\r NAS "
-                           "CONFIGURAÇÕES!!!"));
+                           "CONFIGURAÇÕES!!!");
+        // Said once while it stays unread, however many refreshes meet the same refusal.
+        showAttention(failed.failure, TfrmATENCAO::Repeat::NotWhileOpen);
         ++ContadorSegundos;
         return;
     }
     if (RetornoFeed == QLatin1String("503")) {
-        showAttention(
+        failed.outcome = Outcome::Unavailable;
+        failed.failure =
             QStringLiteral("SERVIDOR ZORU MOMENTANAMENTE\r FORA, VERIFIQUE OS PARAMETROS\r FECHE E ABRA "
-                           "NOVAMENTE\r MAIS TARDE!!!"));
+                           "NOVAMENTE\r MAIS TARDE!!!");
+        showAttention(failed.failure, TfrmATENCAO::Repeat::NotWhileOpen);
         ++ContadorSegundos;
         return;
     }
@@ -84,18 +105,30 @@ void TfrmPRINCIPAL::ListaPedidos()
     setCaption(lb_Pendentes, QStringLiteral("Aguarde novos pedidos..."));
     letWindowPaint();
     // Another status, or a body that is not JSON: the hub is up but sent no list.
+    failed.outcome = Outcome::NoList;
+    failed.failure = kNoListText;
     if (RetornoFeed.isEmpty() || !dm_Velcarion_Zoru)
         return;
 
     MemTable& list = dm_Velcarion_Zoru->FDMemTableJson_Lista_Pedidos;
-    orders::rebuildOrderList(RetornoFeed, ConfigDetails != QLatin1String("0"), ModoProducao != 0,
-                             cb_Filtro->currentText(), list, dm_Velcarion_Zoru->FDMemTable_ItensCancelados);
+    orders::RefreshReport listed;
+    listed.outcome = Outcome::Listed;
+    listed.pageSize = failed.pageSize;
+    failed.outcome = Outcome::Unreadable;
+    try {
+        listed.feed = orders::rebuildOrderList(RetornoFeed, ConfigDetails != QLatin1String("0"),
+                                               ModoProducao != 0, cb_Filtro->currentText(), list,
+                                               dm_Velcarion_Zoru->FDMemTable_ItensCancelados);
+    } catch (const std::exception& e) {
+        failed.failure = QString::fromUtf8(e.what());
+        throw;
+    }
+    noList.dismiss();
     cl_Pedidos->setItemCount(list.recordCount());
     cl_Pedidos->viewport()->update(); // the same count may now show other orders
     setCaption(lb_Pendentes, QStringLiteral("Quantidade na Lista: %1").arg(list.recordCount()));
-    noList.dismiss();
-    showWaitingOnTray();
-    printNewOrders();
+    listed.pending = orders::pendingRows(list, listed.feed);
+    announceRefresh(std::move(listed));
     if (!Timer->isActive())
         Timer->start();
 }

@@ -13,17 +13,18 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QPointer>
-#include <QScopedValueRollback>
 #include <QTimer>
+#include <optional>
+
+namespace {
+
+// The status line while the hub answers without a list the program can read.
+const QString kNoListStatus = QStringLiteral("Lista da Zoru com erro!!!");
+
+} // namespace
 
 void TfrmPRINCIPAL::TimerTimer()
 {
-    // The refresh waits for the hub without freezing, so a tick can fall due inside it: that one
-    // is absorbed, the tick in progress counts for it.
-    if (m_tickRunning)
-        return;
-    QScopedValueRollback<bool> running(m_tickRunning, true);
-
     lb_DataHora->setText(clockText(zclock::now()));
     lb_DataHora->adjustSize();
     lb_DataHora->repaint();
@@ -31,13 +32,12 @@ void TfrmPRINCIPAL::TimerTimer()
         frmATENCAO->BlinkStep();
     if (frm_Alerta)
         frm_Alerta->LabelBlinkStep();
-    // Paint now; input is handled by the main loop once the tick returns, never inside a wait.
-    letWindowPaint();
 
     const int interval = ConfigTimerApi.toInt();
     const bool due = ContadorSegundos == 0 || ContadorSegundos >= interval;
-    // An order load, a hand-off or a show under way: only the refresh waits for it. The timer
-    // keeps running, so the clock and the blinking go on meanwhile.
+    // An operation under way (an order load, a hand-off, a show, or this tick's own refresh, whose
+    // hub wait lets the timer fire): only the refresh waits for it, the clock and the blinking go
+    // on meanwhile. The gate is the one guard; the timer is never stopped for a refresh.
     QPointer<TfrmPRINCIPAL> self(this);
     if (due && BusyGuard::deferIfBusy(QStringLiteral("refresh"), [self] {
             // A tick of its own may have refreshed first.
@@ -48,6 +48,13 @@ void TfrmPRINCIPAL::TimerTimer()
             frm_Alerta->BackgroundBlinkStep();
         return;
     }
+    // The whole refresh is one operation, from before the window paints: its waits (the paint,
+    // the hub, the connectivity test) let no other tick or operation start.
+    std::optional<BusyGuard> refreshing;
+    if (due)
+        refreshing.emplace();
+    // Paint now; input is handled by the main loop once the tick returns, never inside a wait.
+    letWindowPaint();
 
     if (ContadorSegundos >= interval) {
         ContadorSegundos = 0;
@@ -57,38 +64,54 @@ void TfrmPRINCIPAL::TimerTimer()
         cl_Pedidos->setEnabled(false);
     }
     if (ContadorSegundos == 0) {
-        Timer->stop();
-        // The whole refresh is one operation: its waits (the hub, a message, the connectivity
-        // test) let nothing else start.
-        BusyGuard busy;
+        bool listed = true;
         try {
             ListaPedidos();
         } catch (const std::exception&) {
+            // The polling goes on at its interval all the same: the next refresh may find the hub
+            // well again.
+            listed = false;
             tickFailed();
-            return;
         }
-        showNewOrdersAlert();
-        resolvePendingHandOffs(false);
-        if (isInternetOk()) {
-            lb_Pendentes->setText(QStringLiteral("Quantidade na Lista: %1").arg(cl_Pedidos->itemCount()));
-            lb_Pendentes->adjustSize();
-            if (frm_Alerta)
-                frm_Alerta->showQueueCount(cl_Pedidos->itemCount());
-        } else {
-            lb_Pendentes->setText(QStringLiteral("Sem Internet!!!"));
-            lb_Pendentes->adjustSize();
-            if (frm_Alerta)
-                frm_Alerta->showNoInternet();
-            cl_Pedidos->setItemCount(0);
-            cl_Itens->setItemCount(0);
-        }
+        if (listed)
+            showNewOrdersAlert();
+        emit pollRefreshed(m_lastRefresh);
+        if (listed)
+            showConnectionState();
     }
+    refreshing.reset();
 
     cl_Pedidos->setEnabled(true);
     if (frm_Alerta)
         frm_Alerta->BackgroundBlinkStep();
     ++ContadorSegundos;
     Timer->start();
+}
+
+void TfrmPRINCIPAL::showConnectionState()
+{
+    if (isInternetOk()) {
+        lb_Pendentes->setText(QStringLiteral("Quantidade na Lista: %1").arg(cl_Pedidos->itemCount()));
+        lb_Pendentes->adjustSize();
+        if (frm_Alerta)
+            frm_Alerta->showQueueCount(cl_Pedidos->itemCount());
+        // The hub answered without a list: no message says so, so the status line does.
+        if (m_lastRefresh.outcome == orders::RefreshReport::Outcome::NoList)
+            showNoListState();
+    } else {
+        lb_Pendentes->setText(QStringLiteral("Sem Internet!!!"));
+        lb_Pendentes->adjustSize();
+        if (frm_Alerta)
+            frm_Alerta->showNoInternet();
+        cl_Pedidos->setItemCount(0);
+        cl_Itens->setItemCount(0);
+    }
+}
+
+void TfrmPRINCIPAL::showNoListState()
+{
+    lb_Pendentes->setText(kNoListStatus);
+    lb_Pendentes->adjustSize();
 }
 
 void TfrmPRINCIPAL::showNewOrdersAlert()
@@ -107,16 +130,20 @@ void TfrmPRINCIPAL::showNewOrdersAlert()
 
 void TfrmPRINCIPAL::tickFailed()
 {
-    // Polling stops here: the settings dialog's close or a filter change starts it again.
     ContadorSegundos = 0;
     cl_Pedidos->setItemCount(0);
     cl_Pedidos->repaint();
+    // Each said once while it stays unread, however many refreshes fail the same way meanwhile.
     if (RetornoFeed.isEmpty())
         showAttention(
             QStringLiteral("NÃO HÁ NOVOS PEDIDOS A \rSEREM EXIBIDOS NO SISTEMA,\rAGUARDE O ALERTA DE\r "
-                           "NOVOS PEDIDOS!!!"));
+                           "NOVOS PEDIDOS!!!"),
+            TfrmATENCAO::Repeat::NotWhileOpen);
     else if (RetornoFeed == QLatin1String("403") || RetornoFeed == QLatin1String("503"))
         showAttention(
             QStringLiteral("CHAVE OU URL DA API INCORRETOS!!!\rCORRIJA EM \"CONFIGURAÇÕES\",\rDEPOIS "
-                           "REINICIE O APLICATIVO!!!"));
+                           "REINICIE O APLICATIVO!!!"),
+            TfrmATENCAO::Repeat::NotWhileOpen);
+    else
+        showNoListState(); // no message: the status line says it
 }

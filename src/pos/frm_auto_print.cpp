@@ -2,13 +2,12 @@
 // heartbeat, and printing each new pending order by itself when "autoimprimir" is on).
 #include "app/unt_PRINCIPAL.h"
 #include "common/busy.h"
-#include "common/platform.h"
-#include "common/wait.h"
 #include "data/own_schema.h"
 #include "data/unt_DM.h"
 #include "hub/ZoruUNT.h"
 #include "orders/feed.h"
 #include "pos/pharmacy_counter.h"
+#include "pos/print_job.h"
 #include "settings/settings.h"
 #include "widgets/unt_ATENCAO.h"
 
@@ -25,7 +24,7 @@ pos::PharmacyCounter& TfrmPRINCIPAL::pharmacy()
             return HubClient->readOrders(ModoProducao != 0, ids);
         };
         ports.print = [](const QStringList& lines) {
-            runWithoutFreezing([lines] { platform().printLines(lines); });
+            return pos::printWithinBound(lines) == pos::PrintEnd::Printed;
         };
         m_pharmacy = std::make_unique<pos::PharmacyCounter>(std::move(ports));
     }

@@ -2,9 +2,9 @@
 #include "app/unt_PRINCIPAL.h"
 #include "common/busy.h"
 #include "common/errors.h"
-#include "common/platform.h"
 #include "data/unt_DM.h"
 #include "pos/pharmacy_counter.h"
+#include "pos/print_job.h"
 #include "pos/printout.h"
 #include "widgets/controls.h"
 #include "widgets/unt_ATENCAO.h"
@@ -38,9 +38,16 @@ void TfrmPRINCIPAL::SpBTN_ImprimirClick()
         if (printedBefore)
             lines << pos::secondCopyLine(before);
     }
+    // The printer is waited for like any other wait, within its bound; one that does not come back
+    // is left to finish, and the operator, told once the wait has ended, goes on meanwhile.
+    QString silent;
     try {
-        platform().printLines(lines);
+        BusyGuard printing;
+        if (pos::printWithinBound(lines) == pos::PrintEnd::LeftRunning)
+            silent = pos::printerSilentMessage(loadedOrderId);
     } catch (const PrintError& e) {
         showAttention(e.text());
     }
+    if (!silent.isEmpty())
+        showAttention(silent, TfrmATENCAO::Repeat::NotWhileOpen);
 }

@@ -4,6 +4,7 @@
 #include "common/errors.h"
 #include "data/fb_connection.h"
 #include "hub/ZoruUNT.h"
+#include "pos/print_job.h"
 #include "pos/printout.h"
 
 #include <QDir>
@@ -165,8 +166,9 @@ RoundOutcome PharmacyCounter::run(const RefreshFacts& facts)
                 break;
             }
         }
+        bool finished = true;
         try {
-            m_ports.print(lines);
+            finished = m_ports.print(lines);
         } catch (const ZoruError& e) {
             if (!shared && !local.remove(read.orderId, today, why)) {
                 // Recorded as printed, though it was not: only the operator can print it now.
@@ -181,6 +183,12 @@ RoundOutcome PharmacyCounter::run(const RefreshFacts& facts)
             continue;
         }
         out.printed << read.orderId;
+        if (!finished) {
+            // Left to finish on its own and kept as printed; the rest waits for the next refresh
+            // rather than for the same silent printer.
+            failures << printerSilentMessage(read.orderId);
+            stopped = true;
+        }
         if (shared) {
             // The claim was the record before the paper; now the printout itself, here and there.
             if (!local.add(read.orderId, mine, why)) {

@@ -30,7 +30,8 @@ struct CounterPorts {
     // The hub's answers for the orders (throws when the hub is busy or gone).
     std::function<std::vector<OrderRead>(const QStringList& orderIds)> readOrders;
     // Prints the lines on the default printer; throws ZoruError when the printer refuses them.
-    std::function<void(const QStringList& lines)> print;
+    // False when the printer did not come back within its bound and the job was left running.
+    std::function<bool(const QStringList& lines)> print;
 };
 
 struct RefreshFacts {

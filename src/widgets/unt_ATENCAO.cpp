@@ -1,5 +1,6 @@
 #include "widgets/unt_ATENCAO.h"
 
+#include "common/busy.h"
 #include "common/platform.h"
 #include "common/text.h"
 #include "widgets/controls.h"
@@ -9,6 +10,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QShowEvent>
 
 TfrmATENCAO* frmATENCAO = nullptr;
@@ -91,11 +93,33 @@ struct TfrmATENCAO::Queued {
     bool done = false;
 };
 
-void TfrmATENCAO::showMessage(const QString& message)
+void TfrmATENCAO::showMessage(const QString& message, Repeat repeat)
 {
+    if (repeat == Repeat::NotWhileOpen) {
+        if (m_outstanding.contains(message))
+            return;
+        m_outstanding << message;
+    }
+    if (BusyGuard::active()) {
+        QPointer<TfrmATENCAO> self(this);
+        BusyGuard::whenIdle([self, message, repeat] {
+            if (self)
+                self->showInTurn(message, repeat);
+        });
+        return;
+    }
+    showInTurn(message, repeat);
+}
+
+void TfrmATENCAO::showInTurn(const QString& message, Repeat repeat)
+{
+    QPointer<TfrmATENCAO> self(this);
+    auto closed = qScopeGuard([self, message, repeat] {
+        if (self && repeat == Repeat::NotWhileOpen)
+            self->m_outstanding.removeOne(message);
+    });
     auto mine = std::make_shared<Queued>(Queued{message});
     m_queue.push_back(mine);
-    QPointer<TfrmATENCAO> self(this);
     // A caller that asks while a message is on screen runs inside that message's wait, above its
     // caller on the stack; so whichever caller is on top shows the next message in line, and each
     // returns once its own has been shown and closed.
@@ -174,10 +198,10 @@ void TfrmATENCAO::BlinkStep()
     shape_Alerta->setPenColor(winColor(orange ? kRed : kYellow));
 }
 
-void showAttention(const QString& message)
+void showAttention(const QString& message, TfrmATENCAO::Repeat repeat)
 {
     if (frmATENCAO)
-        frmATENCAO->showMessage(message);
+        frmATENCAO->showMessage(message, repeat);
     else
         platform().messageBox(message);
 }

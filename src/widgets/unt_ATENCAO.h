@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 #include <deque>
 #include <memory>
 
@@ -15,10 +16,17 @@ class TfrmATENCAO : public QDialog {
 public:
     explicit TfrmATENCAO(QWidget* parent = nullptr);
 
+    // Whether a message asked for again while the same one is still on screen or waiting its turn
+    // comes up a second time. A failed refresh says the same thing at every interval until the
+    // operator has read it: once is enough.
+    enum class Repeat { Always, NotWhileOpen };
+
     // Shows the message (lines separated by "\r" or "\r\n") modally and returns when the
     // operator has closed it. A message asked for while another is on screen waits its turn:
-    // messages are shown one after another, in the order asked, each with its sound.
-    void showMessage(const QString& message);
+    // messages are shown one after another, in the order asked, each with its sound. Asked for
+    // inside an operation (a BusyGuard held), it returns at once and the message comes up once
+    // the operation has ended: no operation waits for the operator (common/busy.h).
+    void showMessage(const QString& message, Repeat repeat = Repeat::Always);
     // The message caption; lines are separated by "\r" or "\r\n".
     void setMessage(const QString& message);
     QString message() const { return m_message; }
@@ -43,9 +51,11 @@ protected:
 
 private:
     struct Queued;
+    void showInTurn(const QString& message, Repeat repeat);
     void showNow(Queued& entry);
 
     QString m_message;
+    QStringList m_outstanding; // asked for NotWhileOpen and not closed yet
     bool m_showing = false;
     std::deque<std::shared_ptr<Queued>> m_queue; // asked for, not shown yet
 };
@@ -53,4 +63,4 @@ private:
 extern TfrmATENCAO* frmATENCAO;
 
 // Sets the attention message and shows the dialog modally (the usual way to tell the operator).
-void showAttention(const QString& message);
+void showAttention(const QString& message, TfrmATENCAO::Repeat repeat = TfrmATENCAO::Repeat::Always);

@@ -124,7 +124,7 @@ TEST_F(TrayStatusTest, TheBadgeAndTooltipFollowThePendingRowsOfEachRefresh)
     EXPECT_GT(many.red, three.red);
 }
 
-TEST_F(TrayStatusTest, AFailedRefreshKeepsTheBadgeAndSaysSinceWhenTheHubIsDown)
+TEST_F(TrayStatusTest, AFailedRefreshKeepsTheBadgeAndSaysWhatFailedSinceWhen)
 {
     QSystemTrayIcon* tray = mainWindow().TrayIcon();
     serveFeed(feedOf(3, 0));
@@ -149,16 +149,17 @@ TEST_F(TrayStatusTest, AFailedRefreshKeepsTheBadgeAndSaysSinceWhenTheHubIsDown)
         EXPECT_EQ(tray->icon().pixmap(QSize(16, 16)).toImage(), before);
     }
 
-    // A feed that cannot be read is no list either.
+    // A feed that cannot be read is no list either: the hub answered, the time stays that of the
+    // first failure.
     UrlHomologacao = liveUrl;
     serveFeed(QStringLiteral("{\"erro\":1}"));
     mainWindow().ContadorSegundos() = 0;
     frmPRINCIPAL->TimerTimer();
-    EXPECT_TRUE(downSince.match(tray->toolTip()).hasMatch()) << tray->toolTip().toStdString();
+    EXPECT_EQ(tray->toolTip(),
+              QStringLiteral("Velcarion Zoru - Lista da Zoru com erro desde %1").arg(firstSince));
     EXPECT_EQ(tray->icon().pixmap(QSize(16, 16)).toImage(), before);
 
     serveFeed(feedOf(1, 1));
-    mainWindow().Timer()->start(); // the failed rebuild stopped polling; the settings close restarts it
     mainWindow().ContadorSegundos() = 0;
     frmPRINCIPAL->TimerTimer();
     EXPECT_EQ(tray->toolTip(), QStringLiteral("Velcarion Zoru - 1 pedido(s) aguardando"));

@@ -215,6 +215,9 @@ TEST_F(ListaPedidosTest, FeedAnswersBecomeTheListAsTheOperatorExpects)
         EXPECT_EQ(mainWindow().lb_Pendentes()->text(), c.pendentes);
         EXPECT_EQ(mainWindow().Timer()->isActive(), c.timerOn);
         EXPECT_EQ(winColorValue(mainWindow().circle_StatusApi()->brushColor()), c.light);
+        // A message comes once the refresh has ended, never inside it.
+        EXPECT_TRUE(closer->attentionMessages.isEmpty());
+        QCoreApplication::processEvents();
         EXPECT_EQ(closer->attentionMessages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
         EXPECT_EQ(mainWindow().ContadorSegundos(), 5 + c.counterAdded);
         if (c.retorno == "=") {

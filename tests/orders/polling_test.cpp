@@ -8,6 +8,7 @@
 #include "settings/unt_CONFIG.h"
 #include "support/main_window.h"
 #include "widgets/controls.h"
+#include "widgets/dialog_wait.h"
 #include "widgets/unt_ATENCAO.h"
 
 #include <QComboBox>
@@ -72,30 +73,163 @@ TEST_F(PollingTest, LoweringTheIntervalBelowTheCountRefreshesAtOnce)
     EXPECT_EQ(mainWindow().ContadorSegundos(), 1);
 }
 
-TEST_F(PollingTest, AFailedRebuildStopsPollingUntilTheSettingsDialogCloses)
+// No failed refresh stops the polling: whatever the hub did, the Part's handling of it stays (the
+// message, the light, the tables as they were), the message comes once the refresh has ended, and
+// the next interval's refresh shows the list of a hub that is well again.
+TEST_F(PollingTest, EveryKindOfFailedRefreshIsFollowedByTheListAtTheNextInterval)
 {
+    const QString kKey = QStringLiteral("PARAMETROS INCORRETOS \rCHAVE DA API INVÁVLIDA,\r POR FAVOR "
+                                        "VERIFIQUE\r NAS CONFIGURAÇÕES!!!");
+    const QString k503 = QStringLiteral("SERVIDOR ZORU MOMENTANAMENTE\r FORA, VERIFIQUE OS PARAMETROS\r "
+                                        "FECHE E ABRA NOVAMENTE\r MAIS TARDE!!!");
+    const QString liveUrl = UrlHomologacao;
+    const struct {
+        const char* name;
+        std::function<void()> fail;
+        QString message;     // empty: none
+        const char* status;  // lb_Pendentes after the tick
+        const char* offline; // lb_PedidoRealizadoEM, when the Part sets it
+        const char* toolTip; // what the tray says, before " desde HH:MM"
+        int light;
+    } cases[] = {
+        {"hub down",
+         [] { UrlHomologacao = deadHubUrl(); },
+         {},
+         "Quantidade na Lista: 5",
+         "Servidor Zoru Offline no momento.",
+         "Servidor Zoru offline",
+         255},
+        {"403", [this] { hub->sim().setFeedStatus(403); }, kKey, "Quantidade na Lista: 5", nullptr,
+         "Lista da Zoru com erro", 7003136},
+        {"503", [this] { hub->sim().setFeedStatus(503); }, k503, "Quantidade na Lista: 5", nullptr,
+         "Servidor Zoru offline", 7003136},
+        {"cut feed",
+         [this] { hub->sim().setCut(zorusim::Cut::Close); },
+         {},
+         "Quantidade na Lista: 5",
+         "Servidor Zoru Offline no momento.",
+         "Servidor Zoru offline",
+         255},
+        // A hub in maintenance, or a proxy, answering 200 with an object.
+        {"wrong shape",
+         [this] { serveFeed(R"({"message":"em manutencao"})"); },
+         {},
+         "Lista da Zoru com erro!!!",
+         nullptr,
+         "Lista da Zoru com erro",
+         7003136},
+        {"entry missing a member",
+         [this] { serveFeed(R"([{"id":1,"order_id":2,"date":"2024-03-01T10:00:00.000Z"}])"); },
+         {},
+         "Lista da Zoru com erro!!!",
+         nullptr,
+         "Lista da Zoru com erro",
+         7003136},
+    };
+    ConfigTimerApi = "35";
     mainWindow().cb_Filtro()->setCurrentText("Todos");
-    frmPRINCIPAL->TimerTimer();
-    ASSERT_EQ(mainWindow().cl_Pedidos()->itemCount(), 5);
-    mainWindow().ContadorSegundos() = 35;
-    serveFeed("{\"erro\":1}");
-    frmPRINCIPAL->TimerTimer();
-    EXPECT_EQ(mainWindow().cl_Pedidos()->itemCount(), 0);
-    EXPECT_FALSE(mainWindow().cl_Pedidos()->isEnabled());
-    EXPECT_FALSE(mainWindow().Timer()->isActive());
-    EXPECT_EQ(mainWindow().ContadorSegundos(), 0);
-    EXPECT_TRUE(closer->attentionMessages.isEmpty()); // the feed text was neither empty nor 403/503
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mainWindow().ContadorSegundos() = 0;
+        frmPRINCIPAL->TimerTimer(); // a list to start from
+        ASSERT_EQ(mainWindow().cl_Pedidos()->itemCount(), 5);
+        closer->attentionMessages.clear();
+        mainWindow().lb_PedidoRealizadoEM()->clear();
+        c.fail();
+        mainWindow().ContadorSegundos() = 0;
+        const int before = feedReads();
+        frmPRINCIPAL->TimerTimer();
+        if (UrlHomologacao == liveUrl)
+            EXPECT_EQ(feedReads(), before + 1);
+        EXPECT_EQ(mainWindow().lb_Pendentes()->text(), QString::fromUtf8(c.status));
+        EXPECT_EQ(winColorValue(mainWindow().circle_StatusApi()->brushColor()), c.light);
+        if (c.offline)
+            EXPECT_EQ(mainWindow().lb_PedidoRealizadoEM()->text(), QString::fromUtf8(c.offline));
+        EXPECT_TRUE(mainWindow().TrayIcon()->toolTip().startsWith(
+            QStringLiteral("Velcarion Zoru - %1 desde ").arg(QString::fromUtf8(c.toolTip))))
+            << mainWindow().TrayIcon()->toolTip().toStdString();
+        // The polling goes on: the timer runs and the list takes clicks.
+        EXPECT_TRUE(mainWindow().Timer()->isActive());
+        EXPECT_TRUE(mainWindow().cl_Pedidos()->isEnabled());
+        // The message, if any, once the refresh has ended; only one.
+        QTRY_VERIFY(!BusyGuard::active());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(closer->attentionMessages, c.message.isEmpty() ? QStringList() : QStringList{c.message});
 
-    serveFeed("");
-    frmConfiguracoes->fillFromSettings(); // its close applies what it shows
-    frmConfiguracoes->show();
-    frmConfiguracoes->close();
-    EXPECT_TRUE(mainWindow().Timer()->isActive());
-    const int before = feedReads();
-    frmPRINCIPAL->TimerTimer();
-    EXPECT_EQ(feedReads(), before + 1);
-    EXPECT_EQ(mainWindow().cl_Pedidos()->itemCount(), 5);
-    EXPECT_TRUE(mainWindow().cl_Pedidos()->isEnabled());
+        // The hub well again: the refresh of the next interval shows the list.
+        UrlHomologacao = liveUrl;
+        hub->sim().setFeedStatus(0);
+        hub->sim().setCut(zorusim::Cut::None);
+        serveFeed(QString());
+        int ticks = 0;
+        const int reads = feedReads();
+        while (feedReads() == reads && ticks < 40) {
+            frmPRINCIPAL->TimerTimer();
+            ++ticks;
+        }
+        EXPECT_LE(ticks, 35);
+        EXPECT_GE(ticks, 33);
+        EXPECT_EQ(mainWindow().cl_Pedidos()->itemCount(), 5);
+        EXPECT_EQ(mainWindow().lb_Pendentes()->text(), "Quantidade na Lista: 5");
+        EXPECT_EQ(winColorValue(mainWindow().circle_StatusApi()->brushColor()), 7003136);
+        EXPECT_EQ(mainWindow().TrayIcon()->toolTip(), "Velcarion Zoru - 5 pedido(s) aguardando");
+    }
+}
+
+// A message left open on the counter holds up nothing: for three intervals while orders arrive,
+// the list, the tray's count and the popup with its sound follow the hub; a refresh that fails
+// the same way while its message is still open does not queue a second copy of it.
+TEST_F(PollingTest, AMessageLeftOpenHoldsUpNeitherTheListNorTheAlerts)
+{
+    ConfigTimerApi = "3";
+    mainWindow().cb_Filtro()->setCurrentText("Todos");
+    ASSERT_FALSE(frmPRINCIPAL->isVisible());
+    hub->sim().setFeedStatus(403);
+
+    // The operator away from the counter: what happens while the message stays on screen, seen
+    // from inside its wait; then "Ok".
+    int messagesShown = 0;
+    bool walkedAway = false;
+    dialogwait::setAnswerer([&](QDialog& dialog) {
+        ++messagesShown;
+        if (&dialog != frmATENCAO || walkedAway) {
+            dialog.close();
+            return;
+        }
+        walkedAway = true;
+        const QString refused = frmATENCAO->message();
+        EXPECT_TRUE(refused.startsWith("PARAMETROS INCORRETOS")) << refused.toStdString();
+        // The same refusal at three more refreshes.
+        const int reads = feedReads();
+        QTRY_VERIFY(feedReads() >= reads + 3);
+
+        hub->sim().setFeedStatus(0);
+        for (int i = 1; i <= 3; ++i) {
+            SCOPED_TRACE(i);
+            hub->sim().arriveOrder();
+            const auto sounds = rec.sounds.count("zoru2.wav");
+            QTRY_COMPARE(mainWindow().cl_Pedidos()->itemCount(), 5 + i);
+            QTRY_COMPARE(mainWindow().TrayIcon()->toolTip(),
+                         QStringLiteral("Velcarion Zoru - %1 pedido(s) aguardando").arg(5 + i));
+            QTRY_VERIFY(frm_Alerta->isVisible());
+            QTRY_COMPARE(frm_Alerta->lb_NovosPedidosFila->text(),
+                         QStringLiteral("Novos Pedidos na fila:%1").arg(5 + i));
+            QTRY_VERIFY(rec.sounds.count("zoru2.wav") > sounds);
+            EXPECT_TRUE(frmATENCAO->isVisible());
+            EXPECT_EQ(frmATENCAO->message(), refused);
+        }
+        dialog.close();
+    });
+    mainWindow().Timer()->setInterval(10);
+    mainWindow().Timer()->start();
+    QTRY_VERIFY_WITH_TIMEOUT(walkedAway && !frmATENCAO->isVisible(), 60000);
+
+    // Two more refreshes: no copy of the refusal was waiting behind it.
+    const int reads = feedReads();
+    QTRY_VERIFY(feedReads() >= reads + 2);
+    mainWindow().Timer()->stop();
+    EXPECT_EQ(messagesShown, 1);
+    EXPECT_EQ(rec.sounds.count("alert.wav"), 1);
 }
 
 TEST_F(PollingTest, HiddenWindowWithOrdersRaisesThePopupAtEveryRefresh)

@@ -8,6 +8,7 @@
 #include "data/unt_DM.h"
 #include "hub/hub_state.h"
 #include "orders/feed.h"
+#include "pos/print_job.h"
 #include "pos/printed_orders.h"
 #include "pos/printout.h"
 #include "settings/settings.h"
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 
 namespace {
@@ -206,6 +208,33 @@ TEST_F(AutoPrint, ARefusingPrinterIsToldOnceAndItsOrdersWaitForTheNextRefresh)
     hub.sim().setFeedBody(feed({entry(3, 5546, "CREATED")}).toStdString());
     refreshAndSettle();
     EXPECT_EQ(closer->attentionMessages.size(), 2);
+}
+
+// A printer that never comes back holds neither the window nor the gate past its bound: the
+// printout is left to finish on its own thread (recorded as printed: it may still come out), the
+// other orders wait for the next refresh, and the operator is told once for the whole period.
+TEST_F(AutoPrint, APrinterThatNeverComesBackIsLeftAfterItsBoundAndToldOnce)
+{
+    hub.sim().setFeedBody(
+        feed({entry(1, 5531, "CREATED"), entry(2, 5534, "PAYMENT_APPROVED")}).toStdString());
+    pos::setPrintBound(std::chrono::milliseconds(200));
+    auto restore = qScopeGuard([] { pos::setPrintBound(std::chrono::seconds(30)); });
+    rec.holdPrints();
+    for (int i = 0; i < 3; ++i) {
+        refreshAndSettle();
+        EXPECT_FALSE(BusyGuard::active());
+    }
+    ASSERT_EQ(closer->attentionMessages.size(), 1);
+    EXPECT_EQ(closer->attentionMessages[0],
+              QStringLiteral("A IMPRESSÃO DO PEDIDO Nº 5531\rNÃO TERMINOU EM 0 SEGUNDOS.\rELA SEGUE SOZINHA: "
+                             "CONFIRA\rSE SAIU NA IMPRESSORA!!!"));
+    pos::PrintedOrders kept;
+    ASSERT_TRUE(kept.load());
+    EXPECT_TRUE(kept.contains(QStringLiteral("5531")));
+    EXPECT_TRUE(kept.contains(QStringLiteral("5534")));
+    // Each order went to the printer once, and both come out when it answers.
+    rec.releasePrints();
+    EXPECT_EQ(rec.prints.size(), 2);
 }
 
 TEST_F(AutoPrint, OffMeansNothingIsPrintedAndARecordThatCannotBeReadStopsIt)

@@ -97,6 +97,7 @@ int main(int argc, char** argv)
         } catch (const ZoruError& e) {
             say("ERROR", e.text());
         }
+        settleAfterOperations(); // its message comes once it has ended
         for (const QString& m : closer.attentionMessages)
             say("MSG", m);
         for (const QString& m : platform.messageBoxes)

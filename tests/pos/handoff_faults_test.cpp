@@ -69,6 +69,7 @@ protected:
         pointAt(fbtest::database());
         hubhttp::setTimeoutMs(30000);
         frmPRINCIPAL->resolvePendingHandOffs(true);
+        settleAfterOperations(); // its message comes once it has ended
         EXPECT_TRUE(kept().isEmpty());
         EXPECT_EQ(orderRows(o.orderId).size(), written ? 1 : 0);
         EXPECT_EQ(onFeed(8812), !written);
@@ -339,11 +340,13 @@ TEST_F(HandoffFaults, OneRefusedKeptOrderBlocksNothing)
 
     closer->attentionMessages.clear();
     frmPRINCIPAL->resolvePendingHandOffs(false);
+    settleAfterOperations(); // its message comes once it has ended
     ASSERT_EQ(closer->attentionMessages.size(), 1);
     EXPECT_TRUE(closer->attentionMessages[0].contains(QStringLiteral("Nº %1: ").arg(bad.orderId)));
     EXPECT_EQ(kept(), QStringList{bad.orderId});
     // The same orders waiting for the same reason: not told again at the next refresh.
     frmPRINCIPAL->resolvePendingHandOffs(false);
+    settleAfterOperations(); // its message comes once it has ended
     EXPECT_EQ(closer->attentionMessages.size(), 1);
     EXPECT_TRUE(orderRows(bad.orderId).isEmpty());
 }
@@ -399,6 +402,7 @@ TEST_F(HandoffFaults, ResolutionNeverWritesTwice)
     cancel.execute();
 
     frmPRINCIPAL->resolvePendingHandOffs(true);
+    settleAfterOperations(); // its message comes once it has ended
     EXPECT_TRUE(kept().isEmpty());
     EXPECT_EQ(orderRows(o.orderId).size(), 1);
 }

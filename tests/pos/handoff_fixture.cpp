@@ -57,12 +57,15 @@ void HandoffFixture::select(const postest::Order& o)
 
 QString HandoffFixture::handOff()
 {
+    QString error;
     try {
         frmPRINCIPAL->SpBTN_FaturarClick();
     } catch (const ZoruError& e) {
-        return e.text();
+        error = e.text();
     }
-    return QString();
+    // Its message comes once it has ended.
+    settleAfterOperations();
+    return error;
 }
 
 namespace {

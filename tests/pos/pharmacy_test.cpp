@@ -90,6 +90,7 @@ protected:
                 throw PrintError(QStringLiteral("impressora recusou"));
             }
             c.printed << lines.join(QLatin1Char('\n'));
+            return true;
         };
         c.core = std::make_unique<pos::PharmacyCounter>(
             std::move(ports), dir.filePath(c.name + QStringLiteral("-impressos.txt")));

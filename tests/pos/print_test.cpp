@@ -1,6 +1,8 @@
 #include "app/qt_platform.h"
 #include "app/unt_PRINCIPAL.h"
+#include "common/busy.h"
 #include "data/unt_DM.h"
+#include "pos/print_job.h"
 #include "pos_fixture.h"
 #include "support/app_fixture.h"
 #include "support/main_window.h"
@@ -12,6 +14,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QThread>
 
 namespace {
@@ -72,6 +75,29 @@ TEST_F(PrintTest, NoPrinterIsToldInTheAttentionDialog)
         closer->attentionMessages,
         QStringList{QStringLiteral("NENHUMA IMPRESSORA PADRÃO\r FOI ENCONTRADA NESTE\r COMPUTADOR!!!")});
     EXPECT_TRUE(rec.prints.isEmpty());
+}
+
+// The button's printout on a printer that never comes back: the wait ends at its bound, the
+// gate is free again (a refresh runs), the operator is told once, and the job, left to finish on
+// its own, comes out when the printer answers.
+TEST_F(PrintTest, APrinterThatNeverComesBackIsLeftAfterItsBound)
+{
+    selectForPrint(postest::pedidoPadrao(QStringLiteral("5531")));
+    mainWindow().loadedOrderId() = QStringLiteral("5531");
+    pos::setPrintBound(std::chrono::milliseconds(300));
+    auto restore = qScopeGuard([] { pos::setPrintBound(std::chrono::seconds(30)); });
+    rec.holdPrints();
+    QElapsedTimer clock;
+    clock.start();
+    frmPRINCIPAL->SpBTN_ImprimirClick();
+    EXPECT_LT(clock.elapsed(), 20000);
+    EXPECT_FALSE(BusyGuard::active());
+    QTRY_COMPARE(closer->attentionMessages,
+                 QStringList{QStringLiteral("A IMPRESSÃO DO PEDIDO Nº 5531\rNÃO TERMINOU EM 0 SEGUNDOS.\rELA "
+                                            "SEGUE SOZINHA: CONFIRA\rSE SAIU NA IMPRESSORA!!!")});
+    EXPECT_TRUE(rec.prints.isEmpty());
+    rec.releasePrints();
+    EXPECT_EQ(rec.prints.size(), 1);
 }
 
 // A real job on the default printer (a cups-pdf printer in the tests), read back from the PDF.

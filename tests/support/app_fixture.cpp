@@ -2,12 +2,15 @@
 
 #include "app/application.h"
 #include "app/unt_PRINCIPAL.h"
+#include "common/busy.h"
 #include "common/errors.h"
 #include "support/condition_wait.h"
 #include "support/main_window.h"
 #include "widgets/dialog_wait.h"
 #include "widgets/unt_ATENCAO.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QTest>
 #include <QTimer>
 
@@ -15,7 +18,42 @@ void RecordingPlatform::printLines(const QStringList& lines)
 {
     if (failPrint)
         throw PrintError(QStringLiteral("NENHUMA IMPRESSORA PADRÃO\r FOI ENCONTRADA NESTE\r COMPUTADOR!!!"));
+    std::unique_lock lock(m_printMutex);
+    if (m_holdPrints) {
+        ++m_printsHeld;
+        m_printChanged.wait(lock, [this] { return !m_holdPrints; });
+        --m_printsHeld;
+        m_printChanged.notify_all();
+    }
     prints << lines;
+}
+
+void settleAfterOperations()
+{
+    bool settled = false;
+    {
+        // At the end of the line of what is deferred.
+        BusyGuard marker;
+        BusyGuard::whenIdle([&settled] { settled = true; });
+    }
+    QDeadlineTimer deadline(60000);
+    while (!settled && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(settled) << "what the operations left to run did not end within 60 s";
+}
+
+void RecordingPlatform::holdPrints()
+{
+    std::lock_guard lock(m_printMutex);
+    m_holdPrints = true;
+}
+
+void RecordingPlatform::releasePrints()
+{
+    std::unique_lock lock(m_printMutex);
+    m_holdPrints = false;
+    m_printChanged.notify_all();
+    m_printChanged.wait(lock, [this] { return m_printsHeld == 0; });
 }
 
 ModalCloser::ModalCloser()

@@ -4,8 +4,10 @@
 #include "support/temp_exe.h"
 
 #include <QStringList>
+#include <condition_variable>
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 
 // Records what the program asks of the platform where a real part cannot be checked from a test
 // (message boxes would block; sounds are recorded, not heard). Connectivity answers as told.
@@ -18,6 +20,11 @@ public:
     QString lastConnectivityAddress;
     int connectivityTests = 0;
     bool failPrint = false;
+    ~RecordingPlatform() override { releasePrints(); }
+    // A printer that does not come back: printouts asked for from now on wait, on whatever thread
+    // prints them, until releasePrints(), which returns once every one of them has ended.
+    void holdPrints();
+    void releasePrints();
 
     void playSound(const QString& fileName) override { sounds << fileName; }
     bool isConnected(const QString& address) override
@@ -29,6 +36,12 @@ public:
     void messageBox(const QString& text) override { messageBoxes << text; }
     void printLines(const QStringList& lines) override;
     void setBusy(bool) override {}
+
+private:
+    std::mutex m_printMutex;
+    std::condition_variable m_printChanged;
+    bool m_holdPrints = false;
+    int m_printsHeld = 0;
 };
 
 // Answers every dialog that waits for the operator by closing it once its wait has begun,
@@ -43,6 +56,10 @@ public:
     QStringList attentionMessages;
     int modalsClosed = 0;
 };
+
+// Runs what the operations that have ended left to run after them (their messages among it,
+// answered by the ModalCloser), until none of it is left.
+void settleAfterOperations();
 
 // The whole set of windows, created in the start-up order in a temporary executable folder, with
 // the recording platform installed. The settings file may be written before calling create().
