@@ -2,6 +2,7 @@
 #include "app/unt_PRINCIPAL.h"
 #include "orders/stage_entries.h"
 #include "widgets/controls.h"
+#include "widgets/palette.h"
 #include "widgets/pictures.h"
 
 #include <QComboBox>
@@ -13,10 +14,10 @@
 
 namespace {
 
-const QString kArial = QStringLiteral("Arial");
-constexpr int kGrey = 4802889;
-constexpr int kBlue = 12147712;
-constexpr int kGreen = 7003136;
+using palette::kArial;
+using palette::kGreen;
+using palette::kGrey;
+constexpr int kBlue = palette::kDeepBlue;
 
 QLabel* label(QWidget* parent, const QString& text, const QFont& font, const QColor& color, int x = 0,
               int y = 0)

@@ -47,7 +47,9 @@ public:
     using ZoruError::ZoruError;
 };
 
-// A value that cannot be converted (the settings dialog's whole numbers, a JSON text that is no order).
+// A value that cannot be converted (the settings dialog's whole numbers, a JSON text that is no
+// order, a date or amount of the order), and also a file of ours that cannot be written (the
+// journal's folder or entry): either way what it served stops before anything leaves the station.
 class ConversionError : public ZoruError {
 public:
     using ZoruError::ZoruError;

@@ -67,7 +67,7 @@ void put(bool Return, const QString& url, const QString& body, const QString& su
 
 } // namespace
 
-bool TZoru::emAndamento()
+bool TZoru::inFlight()
 {
     return hubhttp::Turn::taken();
 }

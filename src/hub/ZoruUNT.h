@@ -50,7 +50,7 @@ public:
     void applyOrderRead(const OrderRead& orderRead, TRetornos& ret);
 
     // True while an operation waits for the hub.
-    static bool emAndamento();
+    static bool inFlight();
 };
 
 // Raises HubError for an order id made only of dots: in a URL it would name another path.

@@ -3,6 +3,7 @@
 #include "common/busy.h"
 #include "common/platform.h"
 #include "widgets/controls.h"
+#include "widgets/palette.h"
 #include "widgets/pictures.h"
 
 #include <QApplication>
@@ -14,10 +15,10 @@
 Tfrm_Alerta* frm_Alerta = nullptr;
 
 namespace {
-constexpr int kBlue = 14191360;
-constexpr int kPurple = 16728223;
-constexpr int kGreen = 7003136;
-const QString kArial = QStringLiteral("Arial");
+constexpr int kBlue = palette::kSkyBlue;
+using palette::kArial;
+using palette::kGreen;
+using palette::kPurple;
 } // namespace
 
 Tfrm_Alerta::Tfrm_Alerta(QWidget* parent)

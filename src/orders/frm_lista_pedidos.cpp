@@ -11,6 +11,7 @@
 #include "orders/feed.h"
 #include "settings/settings.h"
 #include "widgets/controls.h"
+#include "widgets/palette.h"
 #include "widgets/unt_ATENCAO.h"
 
 #include <QComboBox>
@@ -21,9 +22,9 @@
 
 namespace {
 
-constexpr int kRed = 255;
+using palette::kRed;
 const QString kNoListText = QStringLiteral("A ZORU RESPONDEU SEM A LISTA DE PEDIDOS.");
-constexpr int kGreen = 7003136;
+using palette::kGreen;
 
 void setCaption(QLabel* l, const QString& text)
 {

@@ -11,7 +11,7 @@ namespace pos {
 
 namespace {
 
-QDate dataLida(const QString& text, const QLocale& locale)
+QDate readDate(const QString& text, const QLocale& locale)
 {
     QDate d = locale.toDate(text.trimmed(), shortDateFormat(locale));
     if (!d.isValid())
@@ -21,7 +21,7 @@ QDate dataLida(const QString& text, const QLocale& locale)
     return d;
 }
 
-QTime horaLida(const QString& text)
+QTime readTime(const QString& text)
 {
     // Whatever the separator, hours, minutes and seconds are the three groups of digits.
     const QStringList parts = text.trimmed().split(QRegularExpression(QStringLiteral("[^0-9]+")));
@@ -36,7 +36,7 @@ QTime horaLida(const QString& text)
     return t;
 }
 
-QString semAspas(const QString& text)
+QString withoutQuotes(const QString& text)
 {
     QString s = text;
     return s.replace(QLatin1Char('\''), QLatin1Char('.'));
@@ -74,7 +74,7 @@ PosOrder buildPosOrder(MemTable& detalhes, MemTable& itens, const QString& order
     p.orderId = orderId;
     p.cliente = d("CLIENTE");
     p.email = d("EMAIL");
-    p.cpf = semAspas(d("DOCUMENTO"));
+    p.cpf = withoutQuotes(d("DOCUMENTO"));
     p.endereco = d("ENDERECO");
     // The house number goes unchanged when it holds a digit; without one the integer 0.
     const QString numero = d("NUMERO");
@@ -88,8 +88,8 @@ PosOrder buildPosOrder(MemTable& detalhes, MemTable& itens, const QString& order
     p.estado = d("ESTADO");
     p.status = posStatus(orderStatusText);
     // Dates and times go as texts the server converts (month first).
-    p.data = dataLida(d("DATA"), locale).toString(QStringLiteral("MM-dd-yyyy"));
-    p.hora = horaLida(d("HORA")).toString(QStringLiteral("HH:mm:ss"));
+    p.data = readDate(d("DATA"), locale).toString(QStringLiteral("MM-dd-yyyy"));
+    p.hora = readTime(d("HORA")).toString(QStringLiteral("HH:mm:ss"));
     p.valorTotal = amountValue(d("TOTAL"), locale);
     p.ciradoEm = now.toString(QStringLiteral("MM-dd-yyyy  HH:mm:ss"));
     p.desconto = amountValue(d("DESCONTO"), locale);
@@ -119,7 +119,7 @@ PosOrder buildPosOrder(MemTable& detalhes, MemTable& itens, const QString& order
         i.taxaEntrega = amountValue(v("ENTREGA_ITEM"), locale);
         i.acressimo = amountValue(v("ACRESSIMO_ITEM"), locale);
         i.totalItem = amountValue(v("TOTAL_ITEM"), locale);
-        i.imagem = semAspas(v("IMAGEM"));
+        i.imagem = withoutQuotes(v("IMAGEM"));
         p.itens.push_back(i);
     }
     return p;

@@ -7,6 +7,7 @@
 #include "settings/settings.h"
 #include "widgets/controls.h"
 #include "widgets/dialog_wait.h"
+#include "widgets/palette.h"
 #include "widgets/pictures.h"
 #include "widgets/unt_ATENCAO.h"
 
@@ -23,7 +24,7 @@ TfrmConfiguracoes* frmConfiguracoes = nullptr;
 
 namespace {
 
-const QString kArial = QStringLiteral("Arial");
+using palette::kArial;
 
 QLabel* label(QWidget* parent, const QString& text, int x, int y, const QFont& font)
 {

@@ -1,14 +1,15 @@
 #include "ui/item_row_template.h"
 
 #include "widgets/controls.h"
+#include "widgets/palette.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 
 namespace {
 
-constexpr int kGrey = 4802889;
-constexpr int kBlue = 12147712;
+using palette::kGrey;
+constexpr int kBlue = palette::kDeepBlue;
 constexpr int kValorRightGap = 4;
 constexpr int kLineTop = 44;
 constexpr int kLineLeft = 4;
@@ -18,7 +19,7 @@ constexpr int kTextGap = 8; // between the texts on the left and the amount on t
 
 ItemRowTemplate::ItemRowTemplate()
 {
-    const QString arial = QStringLiteral("Arial");
+    const QString& arial = palette::kArial;
     lb_DetalhesItem = {designFont(arial, 12), winColor(kGrey), QRect(7, 2, 217, 15), true, QString()};
     lb_DescricaoItem = {designFont(arial, 12, true), winColor(kGrey), QRect(7, 20, 134, 15), true, QString()};
     lb_ValorItem = {designFont(arial, 15, true), winColor(kBlue), QRect(0, 2, 79, 40), false, QString()};

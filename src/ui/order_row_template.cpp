@@ -1,5 +1,7 @@
 #include "ui/order_row_template.h"
 
+#include "widgets/palette.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
@@ -13,15 +15,15 @@ QColor winRgb(int value)
 
 QFont font(int pixelHeight, bool bold = false, bool italic = false)
 {
-    QFont f(QStringLiteral("Arial"));
+    QFont f(palette::kArial);
     f.setPixelSize(pixelHeight);
     f.setBold(bold);
     f.setItalic(italic);
     return f;
 }
 
-constexpr int kGrey = 4802889;
-constexpr int kBlue = 12147712;
+using palette::kGrey;
+constexpr int kBlue = palette::kDeepBlue;
 
 // A label that sizes itself to its text, drawn at its place within the row.
 void label(QPainter& p, const QPoint& at, const QString& text, const QFont& f, int color)

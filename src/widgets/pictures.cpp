@@ -1,6 +1,7 @@
 #include "widgets/pictures.h"
 
 #include "widgets/controls.h"
+#include "widgets/palette.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -30,7 +31,7 @@ QPixmap logoPicture(const QSize& size)
     p.drawRoundedRect(QRect(6 + c - arm / 2, 3, arm, h - 6), 2, 2);
     p.drawRoundedRect(QRect(6 + 3, c - arm / 2, h - 6, arm), 2, 2);
     p.setPen(winColor(4802889));
-    p.setFont(designFont(QStringLiteral("Arial"), h * 2 / 3, true, false));
+    p.setFont(designFont(palette::kArial, h * 2 / 3, true, false));
     p.drawText(QRect(h + 10, 0, size.width() - h - 10, h), Qt::AlignVCenter | Qt::AlignLeft,
                QStringLiteral("Velcarion"));
     return pm;
@@ -42,7 +43,7 @@ QPixmap hubLogoPicture(const QSize& size)
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(winColor(7003136).darker(130));
-    p.setFont(designFont(QStringLiteral("Arial"), size.height() * 3 / 4, true, true));
+    p.setFont(designFont(palette::kArial, size.height() * 3 / 4, true, true));
     p.drawText(pm.rect().adjusted(4, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("zoru"));
     return pm;
 }
@@ -62,7 +63,7 @@ QPixmap warningPicture(const QSize& size)
     p.setBrush(QColor(255, 204, 0));
     p.drawPath(tri);
     p.setPen(Qt::black);
-    p.setFont(designFont(QStringLiteral("Arial"), static_cast<int>(r.height() * 0.6), true));
+    p.setFont(designFont(palette::kArial, static_cast<int>(r.height() * 0.6), true));
     p.drawText(r.adjusted(0, r.height() * 0.25, 0, 0), Qt::AlignCenter, QStringLiteral("!"));
     return pm;
 }

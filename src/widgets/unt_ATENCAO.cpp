@@ -5,6 +5,7 @@
 #include "common/text.h"
 #include "widgets/controls.h"
 #include "widgets/dialog_wait.h"
+#include "widgets/palette.h"
 #include "widgets/pictures.h"
 
 #include <QEventLoop>
@@ -16,10 +17,10 @@
 TfrmATENCAO* frmATENCAO = nullptr;
 
 namespace {
-constexpr int kOrange = 6466815;
-constexpr int kRed = 255;
-constexpr int kYellow = 327679;
-constexpr int kTitleDesign = 3354604;
+using palette::kOrange;
+using palette::kRed;
+using palette::kYellow;
+constexpr int kTitleDesign = palette::kAttentionTitle;
 } // namespace
 
 TfrmATENCAO::TfrmATENCAO(QWidget* parent) : QDialog(parent)
@@ -32,7 +33,7 @@ TfrmATENCAO::TfrmATENCAO(QWidget* parent) : QDialog(parent)
     setModal(true);
     setAutoFillBackground(true);
     setBackgroundColor(this, Qt::white);
-    setFont(designFont(QStringLiteral("Arial"), 21));
+    setFont(designFont(palette::kArial, 21));
 
     shape_Alerta = new Shape(Shape::Kind::Rectangle, this);
     shape_Alerta->setGeometry(0, 0, 597, 433);
@@ -48,14 +49,14 @@ TfrmATENCAO::TfrmATENCAO(QWidget* parent) : QDialog(parent)
     img_AtencaoDireita->setPixmap(warningPicture(QSize(110, 100)));
 
     lb_AtencaoTitulo = new QLabel(QStringLiteral("Atenção!!!"), this);
-    lb_AtencaoTitulo->setFont(designFont(QStringLiteral("Arial"), 53));
+    lb_AtencaoTitulo->setFont(designFont(palette::kArial, 53));
     lb_AtencaoTitulo->move(176, 35);
     setTextColor(lb_AtencaoTitulo, winColor(kTitleDesign));
     lb_AtencaoTitulo->adjustSize();
 
     lb_AtencaoMessagem = new QLabel(this);
-    lb_AtencaoMessagem->setFont(designFont(QStringLiteral("Arial"), 29));
-    setTextColor(lb_AtencaoMessagem, winColor(4802889));
+    lb_AtencaoMessagem->setFont(designFont(palette::kArial, 29));
+    setTextColor(lb_AtencaoMessagem, winColor(palette::kGrey));
     lb_AtencaoMessagem->setAlignment(Qt::AlignCenter);
     setMessage(QStringLiteral("Atenção!!!"));
 
@@ -65,7 +66,7 @@ TfrmATENCAO::TfrmATENCAO(QWidget* parent) : QDialog(parent)
     Image3->setPixmap(okButtonPicture(QSize(136, 54)));
 
     lb_AtencaoOk = new ClickLabel(QStringLiteral("Ok"), this);
-    lb_AtencaoOk->setFont(designFont(QStringLiteral("Arial"), 27));
+    lb_AtencaoOk->setFont(designFont(palette::kArial, 27));
     setTextColor(lb_AtencaoOk, Qt::white);
     lb_AtencaoOk->setCursor(Qt::PointingHandCursor);
     lb_AtencaoOk->move(279, 370);

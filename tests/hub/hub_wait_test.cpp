@@ -21,7 +21,7 @@ TEST(HubWait, TimersRunAndASecondOperationIsRefused)
     bool refused = false, busyDuringWait = false;
     QString orderAtTheTime;
     QTimer::singleShot(100, [&] {
-        busyDuringWait = BusyGuard::active() && TZoru::emAndamento();
+        busyDuringWait = BusyGuard::active() && TZoru::inFlight();
         OrderIdAtual = QStringLiteral("5531");
         TRetornos other;
         try {
@@ -44,7 +44,7 @@ TEST(HubWait, TimersRunAndASecondOperationIsRefused)
     EXPECT_GE(ticks, 10);
     EXPECT_TRUE(refused);
     EXPECT_TRUE(busyDuringWait);
-    EXPECT_FALSE(TZoru::emAndamento());
+    EXPECT_FALSE(TZoru::inFlight());
     EXPECT_EQ(feed.cod_retorno, 200);
     EXPECT_TRUE(JsonRetorno.startsWith(QStringLiteral("[{\"date\""))); // the feed, not the order
     EXPECT_EQ(hub.sim().requests().size(), 1u);
