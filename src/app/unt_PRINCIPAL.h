@@ -98,8 +98,9 @@ public slots:
     void showWaitingOnTray(const orders::RefreshReport& report);
     // After a refresh that got no list: the badge stays, the tooltip says what and since when.
     void showHubDownOnTray(const orders::RefreshReport& report);
-    // Prints, once each at this workstation, the pending orders not yet printed ("autoimprimir"):
-    // asked for after a refresh, run once no operation waits.
+    // This counter's round with the pharmacy's counters after a refresh that got a list: its
+    // heartbeat, and each pending order printed once in the pharmacy ("autoimprimir"); run once no
+    // operation waits.
     void printNewOrders();
 
 signals:
@@ -218,15 +219,10 @@ private:
     // [hand-off and printout]
     // Empties the lists and the panel after a hand-off; the amount labels lose their titles too.
     void clearAfterHandOff();
-    // This counter's round with the pharmacy's counters after a refresh that got a list: its
-    // heartbeat, and each pending order printed once in the pharmacy ("autoimprimir"); run once no
-    // operation waits.
-    void printNewOrders();
     // This counter among the pharmacy's counters, made at its first use.
     pos::PharmacyCounter& pharmacy();
     std::unique_ptr<pos::PharmacyCounter> m_pharmacy;
     int m_activeStations = -1; // the counters watching, as the last round saw them (-1: unknown)
-    bool m_autoPrintFailing = false; // the operator has been told; quiet until a printout succeeds
 
     // Rebuilds the list after a hand-off and tells its result (also when the rebuild fails).
     void refreshAfterHandOff(const QString& result);

@@ -54,7 +54,11 @@ void TfrmPRINCIPAL::printNewOrders()
     }
     if (outcome.activeStations >= 0) {
         m_activeStations = outcome.activeStations;
-        showWaitingOnTray();
+        // The tooltip again with the count, for what the last refresh left on it.
+        if (m_lastRefresh.gotList())
+            showWaitingOnTray(m_lastRefresh);
+        else
+            showHubDownOnTray(m_lastRefresh);
     }
     // Messages wait for the end of the round: never shown inside its waits. A database that would
     // not take the program's tables is told once; this counter then prints as if alone.
