@@ -4,16 +4,17 @@
 #include "app/qt_platform.h"
 #include "app/unt_PRINCIPAL.h"
 #include "common/errors.h"
+#include "common/folder_lock.h"
 #include "common/paths.h"
 #include "common/platform.h"
 #include "data/unt_DM.h"
 #include "notify/unt_ALERTA.h"
+#include "pos/handoff.h"
 #include "settings/unt_CONFIG.h"
 #include "widgets/unt_ATENCAO.h"
 
 #include <QApplication>
 #include <QLocale>
-#include <QLockFile>
 
 namespace {
 
@@ -51,11 +52,9 @@ int runVelcarionZoru(int argc, char** argv)
     setPlatform(&qtPlatform);
 
     // One program per folder: two would share the settings file and the journal of kept orders.
-    QLockFile folderLock(settingsFilePath() + QStringLiteral(".lock"));
-    folderLock.setStaleLockTime(0); // stale only when its process is gone, however long it ran
-    if (!folderLock.tryLock(0)) {
-        platform().messageBox(QStringLiteral("O VELCARION ZORU JÁ ESTÁ ABERTO NESTA PASTA.\r"
-                                             "USE A JANELA QUE JÁ ESTÁ ABERTA (ÍCONE PERTO DO RELÓGIO)!!!"));
+    FolderLock folderLock(settingsFilePath() + QStringLiteral(".lock"));
+    if (!folderLock.tryLock()) {
+        platform().messageBox(folderLock.failureText());
         setPlatform(nullptr);
         return 1;
     }
@@ -89,9 +88,11 @@ void createWindows()
     QObject::connect(w, &TfrmPRINCIPAL::listRefreshed, w, &TfrmPRINCIPAL::printNewOrders);
     QObject::connect(w, &TfrmPRINCIPAL::refreshFailed, w, &TfrmPRINCIPAL::showHubDownOnTray);
     // Orders kept in the journal go to the point of sale after each polling refresh, unless the
-    // feed could not be read at all.
+    // feed could not be read at all; they are settled by what the page just read shows.
     QObject::connect(w, &TfrmPRINCIPAL::pollRefreshed, w, [w](const RefreshReport& r) {
-        if (r.outcome != RefreshReport::Outcome::Unreadable)
+        if (r.gotList())
+            w->resolvePendingHandOffs(false, pos::FeedView::fromEntries(r.feed, r.pageSize));
+        else if (r.outcome != RefreshReport::Outcome::Unreadable)
             w->resolvePendingHandOffs(false);
     });
 }

@@ -186,8 +186,9 @@ void TfrmPRINCIPAL::FormShow()
         showAttention(QStringLiteral("É NECESSÁRIO TER UMA\r CONEXÃO COM A INTERNET ATIVA\r E SEM "
                                      "BLOQUEIOS.\rREINICIE O APLICATIVO \rQUANDO ESTIVER CONECTADO!!!"));
     }
-    if (!m_pendingAtStartDone) {
-        // Orders kept by an earlier run go to the point of sale without waiting for a click.
+    if (connected && !m_pendingAtStartDone) {
+        // Orders kept by an earlier run go to the point of sale without waiting for a click, once
+        // the hub can be reached; until then the refreshes do it.
         m_pendingAtStartDone = true;
         QPointer<TfrmPRINCIPAL> self(this);
         QTimer::singleShot(0, this, [self] {

@@ -55,6 +55,10 @@ struct PanelCaptions;
 // The main window: the order list, the details panel, the filters and the two footer buttons,
 // with the polling timer, the tray icon and its menu. Its event handlers live in the folders of
 // their concern (orders/, ui/, pos/, settings/); this class only holds them together.
+namespace pos {
+class FeedView;
+}
+
 class TfrmPRINCIPAL : public QMainWindow {
     Q_OBJECT
 public:
@@ -65,9 +69,13 @@ public:
     bool isInternetOk();
     // Rebuilds the order list from the hub's feed; raises when the feed cannot be read into it.
     void ListaPedidos();
-    // Writes the orders kept in this workstation's journal; tells the operator of those left when
-    // `always`, or when what is left has changed since the last time.
+    // Settles the orders kept in this workstation's journal by what the feed just read says of
+    // them (a feed not read tells nothing); tells the operator of those left when `always`, or when
+    // what is left has changed since the last time.
+    void resolvePendingHandOffs(bool always, const pos::FeedView& feed);
     void resolvePendingHandOffs(bool always);
+    // The feed the last refresh read, when it read one.
+    pos::FeedView feedJustRead() const;
 
 public slots:
     void FormCreate();

@@ -3,6 +3,7 @@
 #include "common/platform.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPointer>
 #include <QThread>
@@ -93,18 +94,26 @@ bool runWithoutFreezing(const std::function<void()>& work, int boundMs,
     if (boundMs >= 0 && onOverrun) {
         bound.setSingleShot(true);
         QObject::connect(&bound, &QTimer::timeout, [&] {
-            if (ended->load())
+            if (ended->load() || overrun)
                 return;
             overrun = true;
             onOverrun();
         });
         bound.start(boundMs);
     }
-    // A quit of the application ends every local loop: the worker still owns our frame, so wait on.
+    // A quit of the application ends every local loop: the worker still owns our frame, so wait on,
+    // and since the bound's timer no longer fires then, keep the bound by the clock.
+    QElapsedTimer waited;
+    waited.start();
     while (!ended->load()) {
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-        if (!ended->load())
-            QThread::msleep(1); // the loop returns at once while the application quits
+        if (ended->load())
+            break;
+        QThread::msleep(1); // the loop returns at once while the application quits
+        if (boundMs >= 0 && onOverrun && !overrun && waited.elapsed() >= boundMs) {
+            overrun = true;
+            onOverrun();
+        }
     }
     worker.join();
     if (failure && !overrun)

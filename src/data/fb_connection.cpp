@@ -5,6 +5,15 @@
 #include "data/fb_statement.h"
 #include "data/fb_status.h"
 
+#include "common/wait.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+
 using namespace Firebird;
 
 namespace {
@@ -52,6 +61,62 @@ IXpbBuilder* makeDpb(FbStatus& st, const QString& user, const QString& password,
     return dpb;
 }
 
+// The attach on a thread of its own, bounded like every other call (fbCallBoundMs): there is no
+// attachment yet to cut off, so past the bound (or when the program quits) it is left to end on
+// its own, and an attachment it still brings back is let go there.
+IAttachment* attachWithin(const std::function<IAttachment*()>& attach)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return attach();
+    struct Shared {
+        std::mutex m;
+        bool abandoned = false;
+        bool done = false;
+        IAttachment* attachment = nullptr;
+        std::exception_ptr failure;
+    };
+    auto shared = std::make_shared<Shared>();
+    waitForSignal(
+        [&](const std::function<void()>& done) {
+            std::thread([shared, attach, done] {
+                IAttachment* a = nullptr;
+                std::exception_ptr failure;
+                try {
+                    a = attach();
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+                std::lock_guard lock(shared->m);
+                if (shared->abandoned) {
+                    if (a) {
+                        FbStatus st;
+                        a->detach(&st);
+                        if (st.failed())
+                            a->release();
+                    }
+                    return;
+                }
+                shared->attachment = a;
+                shared->failure = failure;
+                shared->done = true;
+                if (QCoreApplication* app = QCoreApplication::instance())
+                    QMetaObject::invokeMethod(app, done, Qt::QueuedConnection);
+            }).detach();
+        },
+        fbCallBoundMs());
+    std::lock_guard lock(shared->m);
+    if (!shared->done) {
+        shared->abandoned = true;
+        throw DbError(
+            QStringLiteral("O BANCO DE DADOS NÃO RESPONDEU EM %1 SEGUNDOS.").arg(fbCallBoundMs() / 1000),
+            {kFbCallTimedOut});
+    }
+    if (shared->failure)
+        std::rethrow_exception(shared->failure);
+    return shared->attachment;
+}
+
 } // namespace
 
 QString fbConnectionString(const QString& server, const QString& path)
@@ -97,18 +162,17 @@ void FbConnection::open()
 
     const QByteArray target = fbConnectionString(server, path).toLocal8Bit();
     const int timeout = m_connectTimeout;
-    IAttachment* attachment = nullptr;
-    fbRun([&] {
+    m_attachment = attachWithin([=] {
         FbStatus st;
         IXpbBuilder* dpb = makeDpb(st, user, password, charSet, timeout);
         IProvider* provider = fbMaster()->getDispatcher();
-        attachment =
+        IAttachment* attachment =
             provider->attachDatabase(&st, target.constData(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
         provider->release();
         dpb->dispose();
         st.check();
+        return attachment;
     });
-    m_attachment = attachment;
 }
 
 void FbConnection::close()
@@ -124,6 +188,9 @@ void FbConnection::close()
     }
     IAttachment* attachment = m_attachment;
     m_attachment = nullptr;
+    // A rollback cut short by the bound has let the attachment go already.
+    if (!attachment)
+        return;
     try {
         fbRun(
             [attachment] {

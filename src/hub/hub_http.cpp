@@ -156,8 +156,10 @@ Outcome outcomeOf(QNetworkReply& reply, RequestState& state)
     bool transportFailed = (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) ||
                            error == QNetworkReply::ProtocolFailure ||
                            (error != QNetworkReply::NoError && status < 400);
+    // A 204 or 304 has no body whatever its headers announce: it is a whole answer.
     const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
-    if (!transportFailed && length.isValid() && reply.rawHeader("Content-Encoding").isEmpty() &&
+    const bool bodiless = status == 204 || status == 304;
+    if (!transportFailed && !bodiless && length.isValid() && reply.rawHeader("Content-Encoding").isEmpty() &&
         body.size() < length.toLongLong()) {
         error = QNetworkReply::RemoteHostClosedError;
         transportFailed = true;

@@ -6,6 +6,7 @@
 #include "common/text.h"
 #include "common/wait.h"
 #include "notify/unt_ALERTA.h"
+#include "pos/handoff.h"
 #include "settings/settings.h"
 #include "widgets/controls.h"
 #include "widgets/unt_ATENCAO.h"

@@ -139,6 +139,16 @@ void TfrmPRINCIPAL::SpBTN_FaturarClick()
                            "PDV AUTOMATICAMENTE!!!")
                 .arg(orderId, r.error));
         return;
+    case pos::HandOffOutcome::AlreadyKept:
+    case pos::HandOffOutcome::LeftOnFeed:
+        // Its earlier hand-off is still in the journal; nothing was sent now.
+        SpBTN_Faturar->setEnabled(true);
+        showAttention(
+            QStringLiteral("O PEDIDO Nº %1 JÁ ESTÁ GUARDADO\rNESTA ESTAÇÃO, DE UM ENVIO ANTERIOR:\r%2\r"
+                           "NADA FOI ENVIADO AGORA.\rELE SERÁ RESOLVIDO NA PRÓXIMA\r"
+                           "ATUALIZAÇÃO DA LISTA!!!")
+                .arg(orderId, r.error));
+        return;
     case pos::HandOffOutcome::Duplicate:
     case pos::HandOffOutcome::AlreadyWritten:
         clearAfterHandOff();

@@ -6,6 +6,7 @@
 #include "data/fb_library.h"
 #include "data/own_schema.h"
 #include "data/unt_DM.h"
+#include "hub/hub_state.h"
 #include "pos/handoff.h"
 #include "pos/journal.h"
 #include "settings/settings.h"
@@ -14,7 +15,18 @@
 #include <QApplication>
 #include <QFile>
 
+pos::FeedView TfrmPRINCIPAL::feedJustRead() const
+{
+    return m_lastRefresh.gotList() ? pos::FeedView::fromEntries(m_lastRefresh.feed, m_lastRefresh.pageSize)
+                                   : pos::FeedView();
+}
+
 void TfrmPRINCIPAL::resolvePendingHandOffs(bool always)
+{
+    resolvePendingHandOffs(always, pos::FeedView());
+}
+
+void TfrmPRINCIPAL::resolvePendingHandOffs(bool always, const pos::FeedView& feed)
 {
     pos::Journal journal;
     // Cheap enough for every refresh: a look at one folder.
@@ -36,7 +48,7 @@ void TfrmPRINCIPAL::resolvePendingHandOffs(bool always)
     } else {
         try {
             pos::PosWriter writer(*dm.ConexaoBanco);
-            r = pos::resolvePending(writer, journal, pos::hubCommit(production));
+            r = pos::resolvePending(writer, journal, pos::hubCommit(production), feed);
         } catch (const ZoruError& e) {
             noDatabase = e.text();
             r.left = journal.count();
@@ -46,9 +58,23 @@ void TfrmPRINCIPAL::resolvePendingHandOffs(bool always)
         return;
 
     QStringList lines;
+    auto numbers = [](const QStringList& ids) {
+        QStringList out;
+        for (const QString& id : ids)
+            out << QStringLiteral("Nº ") + id;
+        return out.join(QStringLiteral(", "));
+    };
     if (r.written > 0)
-        lines
-            << QStringLiteral("%1 PEDIDO(S) GUARDADO(S) NESTA ESTAÇÃO FORAM GRAVADOS NO PDV.").arg(r.written);
+        lines << QStringLiteral("GUARDADO(S) NESTA ESTAÇÃO E GRAVADO(S)\rAGORA NO PDV: %1.")
+                     .arg(numbers(r.writtenIds));
+    if (!r.leftOnFeed.isEmpty())
+        lines << QStringLiteral("A ZORU NÃO TIROU DA LISTA: %1.\rNADA FOI GRAVADO NO PDV;\rPODE(M) SER "
+                                "ENVIADO(S) DE NOVO.")
+                     .arg(numbers(r.leftOnFeed));
+    for (const QString& file : r.unreadable)
+        lines << QStringLiteral(
+                     "UM ARQUIVO DE PEDIDO GUARDADO NÃO PODE\rSER LIDO AGORA (FICA ONDE ESTÁ):\r%1")
+                     .arg(file);
     for (const QString& aside : r.setAside)
         lines << QStringLiteral("UM ARQUIVO DE PEDIDO GUARDADO ESTAVA DANIFICADO E FOI SEPARADO EM:\r%1")
                      .arg(aside);
@@ -67,7 +93,8 @@ void TfrmPRINCIPAL::resolvePendingHandOffs(bool always)
     const QString schemaNotice = ownschema::takeNotice();
     if (!schemaNotice.isEmpty())
         showAttention(schemaNotice);
-    if (message.isEmpty() || (!always && message == shown && r.written == 0 && r.setAside.isEmpty()))
+    if (message.isEmpty() ||
+        (!always && message == shown && r.written == 0 && r.setAside.isEmpty() && r.leftOnFeed.isEmpty()))
         return;
     showAttention(message);
 }

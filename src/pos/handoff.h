@@ -1,21 +1,23 @@
 #pragma once
 
+#include "hub/feed_parse.h"
+#include "pos/pos_writer.h"
 #include <QDateTime>
 #include <QJsonObject>
 #include <QLocale>
+
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <functional>
 #include <memory>
 #include <vector>
 
-class FbConnection;
 class MemTable;
-class ZoruError;
 
 // The hand-off of an order to the point of sale: the values of its rows in PEDIDOSWEB and
-// PEDIDOSWEBITENS, the statements that write them, and the road of one hand-off through the
-// journal (pos/journal.h), the hub commit and the database commit.
+// PEDIDOSWEBITENS (written by pos/pos_writer.h), and the road of one hand-off through the journal
+// (pos/journal.h), the hub commit and the database commit.
 namespace pos {
 
 struct JournalEntry;
@@ -55,49 +57,6 @@ PosOrder buildPosOrder(MemTable& detalhes, MemTable& itens, const QString& order
                        const QString& orderStatusText, const QDateTime& now,
                        const QLocale& locale = QLocale());
 
-// Writes orders through one connection; the statements are prepared at first use and kept.
-class PosWriter {
-public:
-    explicit PosWriter(FbConnection& connection);
-    ~PosWriter();
-    PosWriter(const PosWriter&) = delete;
-    PosWriter& operator=(const PosWriter&) = delete;
-
-    FbConnection& connection() { return m_connection; }
-    // True when PEDIDOSWEB holds a row of that order whose CANCELADO is not 'Y' (NULL counts as
-    // not sent). Throws DbError.
-    bool alreadySent(const QString& orderId);
-    // Writes the order row and its item rows in the connection's open transaction; returns the
-    // CODIGO the order row received. Throws DbError.
-    qint64 write(const PosOrder& order);
-
-    // The program's own table of hand-offs (data/own_tables.cpp, brought up to date on first use):
-    // one row per order id, locked by the transaction that hands the order off, so two
-    // workstations never write one order at once, and marked with the hand-off that wrote it.
-    // Where the database refuses to create it, lock and mark do nothing and the mark reads empty.
-    void prepareHandOffTable();
-    // Takes the order's row lock in the open transaction; waits at most the connection's lock
-    // time-out. Throws DbError (a lock conflict when another workstation holds or just used it).
-    void lock(const QString& orderId);
-    // The mark of the hand-off whose rows are committed for that order (empty when none).
-    QString writtenMark(const QString& orderId);
-    // Marks the order as written by that hand-off, in the open transaction.
-    void mark(const QString& orderId, const QString& token, qint64 code);
-
-    // Tests: runs between the order row and its items (where another workstation may write).
-    std::function<void()> afterOrderForTests;
-
-private:
-    struct Statements;
-    FbConnection& m_connection;
-    std::unique_ptr<Statements> m_cmd;
-    bool m_handOffTableReady = false;
-    bool m_hasHandOffTable = false;
-};
-
-// True when the error says another transaction holds or has just changed the same row.
-bool isLockConflict(const ZoruError& e);
-
 // What became of one commit on the hub.
 struct CommitResult {
     enum class Kind {
@@ -114,6 +73,28 @@ using HubCommit = std::function<CommitResult(const JournalEntry&)>;
 // The commit through the program's hub client (putCommitFeed), production or staging.
 HubCommit hubCommit(bool production);
 
+// What a feed page just read says about a feed entry a kept hand-off names.
+class FeedView {
+public:
+    enum class Says {
+        OnFeed,    // still there: the hub never took it
+        Taken,     // gone from a page that holds every entry waiting: the hub took it
+        CannotTell // not read, unreadable, or gone from a full page (it may wait beyond it)
+    };
+    // Nothing read: tells nothing.
+    FeedView() = default;
+    // The feed text as the refresh read it and the page size it asked for.
+    static FeedView fromFeed(const QString& feedText, int pageSize);
+    // The page as a refresh read it (every entry, in its order) and the page size it asked for.
+    static FeedView fromEntries(const std::vector<FeedEntry>& entries, int pageSize);
+    Says about(const QString& zoruId) const;
+
+private:
+    bool m_read = false;
+    bool m_full = false;
+    QSet<QString> m_ids;
+};
+
 enum class HandOffOutcome {
     Sent,             // written and committed, off the feed
     Duplicate,        // already in the database; nothing written
@@ -121,15 +102,19 @@ enum class HandOffOutcome {
     HubRefused,       // the hub answered other than 2xx (`status`); nothing written, kept in the journal
     NotSent,          // the commit failed before reaching the hub (`error`); nothing written
     OtherWorkstation, // another workstation holds the order's lock; nothing done
-    Kept, // the hub may have taken it (or took it) but the rows are not committed: kept in the journal
-          // (`error`)
+    Kept,        // the hub may have taken it (or took it) but the rows are not committed: kept in the journal
+                 // (`error`)
+    AlreadyKept, // (hand-off) an earlier hand-off of the order waits in the journal and could not be
+                 // settled now (`error`); nothing else done
+    LeftOnFeed,  // (resolution) the hub never took it and refuses it: the entry is dropped, the order
+                 // stays on the feed to be sent again
 };
 
 struct HandOffResult {
     HandOffOutcome outcome = HandOffOutcome::Sent;
     qint64 code = 0; // CODIGO of the order row (Sent)
     int status = 0;  // the hub's answer, when one came
-    QString error;   // why (NotSent, Kept)
+    QString error;   // why (NotSent, Kept, AlreadyKept)
 };
 
 enum class Mode {
@@ -137,27 +122,39 @@ enum class Mode {
     Resolution // an entry already in the journal
 };
 
-// One hand-off on an open connection, in one transaction: the order's lock, the duplicate check,
-// the rows, the journal entry made durable, the hub commit, and the database commit only after a
-// 204. The entry leaves the journal once the rows are committed or the hub certainly did not act.
-// Throws DbError for a statement that fails before the hub is asked (nothing written, the entry
-// untouched), ConversionError when the journal cannot be written (the hub not asked).
+// One hand-off on an open connection, in one transaction, in steps: the order's lock, the
+// duplicate check, the rows and the mark, the journal entry made durable, the hub commit, and
+// the database commit only after a 204. The entry leaves the journal once the rows are committed
+// or the hub certainly did not act, and only by the hand-off that wrote it. An operator's
+// hand-off of an order that already has an entry settles that entry first, as a resolution that
+// cannot read the feed does, and goes no further when it still waits (AlreadyKept). A resolution
+// decides by what the feed just read says of its entry (`feed`). Throws DbError for a statement
+// that fails before the hub is asked (nothing written, the entry untouched), ConversionError when
+// the journal cannot be written (the hub not asked).
 HandOffResult handOffToPos(PosWriter& writer, Journal& journal, JournalEntry& entry,
-                           const HubCommit& hubCommit, Mode mode = Mode::HandOff);
+                           const HubCommit& hubCommit, Mode mode = Mode::HandOff,
+                           FeedView::Says feed = FeedView::Says::CannotTell);
 
-// Tests: called at each step of a hand-off: "travar", "consultar", "gravar", "diario", "hub" (before
-// the commit on the hub), "commit" (after the hub's 204, before the database commit).
+#ifdef ZORU_TEST_HOOKS
+// Called at each step of a hand-off: "lock", "check", "write" (the rows and the mark), "journal",
+// "hub" (before the commit on the hub), "commit" (after the hub's 204, before the database commit).
 extern std::function<void(const char*)> stepForTests;
+#endif
 
-// Resolves every entry of the journal, oldest first; each failure leaves its entry (with the
-// reason) for the next try and the others go on.
+// Resolves the journal's entries, oldest first, by what the feed just read says of each. Each
+// failure leaves its entry (with the reason) for the next try. The round stops at the first entry
+// the hub or the database does not answer, so a refresh waits on the journal once at most.
 struct ResolutionResult {
-    int written = 0;      // written now
-    int dropped = 0;      // found already written
-    QStringList failures; // "Nº <order id>: <reason>" of the entries left
-    QStringList setAside; // damaged files set aside
-    int left = 0;         // entries left
+    int written = 0;        // written now
+    QStringList writtenIds; // their order ids
+    int dropped = 0;        // found already written
+    QStringList leftOnFeed; // order ids the hub never took: on the feed again, nothing written
+    QStringList failures;   // "Nº <order id>: <reason>" of the entries left
+    QStringList setAside;   // damaged files set aside
+    QStringList unreadable; // entry files that cannot be read now (left, tried again next time)
+    int left = 0;           // entries left
 };
-ResolutionResult resolvePending(PosWriter& writer, Journal& journal, const HubCommit& hubCommit);
+ResolutionResult resolvePending(PosWriter& writer, Journal& journal, const HubCommit& hubCommit,
+                                const FeedView& feed = FeedView());
 
 } // namespace pos

@@ -4,6 +4,7 @@
 #include "data/fb_connection.h"
 #include "data/fb_statement.h"
 #include "pos/journal.h"
+#include "pos/pos_writer.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -69,8 +70,8 @@ std::vector<HistoryRow> readHandOffs(FbConnection& c, const QDate& day, const QL
                 r.customer = s.asString(QStringLiteral("NOME"));
             if (!s.isNull(QStringLiteral("VALORTOTAL")))
                 r.total = moneyText(s.asDouble(QStringLiteral("VALORTOTAL")), locale);
-            // As the duplicate check reads it: only 'Y' frees the order for a new hand-off.
-            if (s.asString(QStringLiteral("CANCELADO")).trimmed() == QLatin1String("Y"))
+            // As the duplicate check reads it: a row that does not count as sent frees the order.
+            if (!countsAsSent(s.value(QStringLiteral("CANCELADO"))))
                 r.state = HistoryRow::State::Cancelled;
             out.push_back(std::move(r));
         }

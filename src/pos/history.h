@@ -16,7 +16,8 @@ struct JournalEntry;
 struct HistoryRow {
     enum class State {
         Sent,      // in PEDIDOSWEB
-        Cancelled, // in PEDIDOSWEB, cancelled by the point of sale (CANCELADO 'Y')
+        Cancelled, // in PEDIDOSWEB, not counted as sent (countsAsSent): cancelled by the point of sale
+                   // (CANCELADO 'Y') or left without a mark (NULL); a new hand-off goes through
         Waiting    // in this workstation's journal, not written yet
     };
     State state = State::Sent;

@@ -73,6 +73,7 @@ QJsonObject entryJson(const JournalEntry& e)
                        {QStringLiteral("zoru_id"), e.zoruId},
                        {QStringLiteral("criado_em"), e.createdAt},
                        {QStringLiteral("ultimo_erro"), e.lastError},
+                       {QStringLiteral("recusado"), e.refused},
                        {QStringLiteral("pedido"), e.order.toJson()}};
 }
 
@@ -91,8 +92,43 @@ bool entryFromJson(const QByteArray& bytes, JournalEntry& e)
     e.zoruId = o.value(QLatin1String("zoru_id")).toString();
     e.createdAt = o.value(QLatin1String("criado_em")).toString();
     e.lastError = o.value(QLatin1String("ultimo_erro")).toString();
+    e.refused = o.value(QLatin1String("recusado")).toBool();
     e.order = PosOrder::fromJson(pedido.toObject());
     return !e.token.isEmpty();
+}
+
+enum class Read { Whole, Unreadable };
+
+} // namespace
+
+#ifdef ZORU_TEST_HOOKS
+std::function<bool(const QString&)> unreadableForTests;
+#endif
+
+namespace {
+
+// The whole file, or the reason it cannot be read now: a short read is a failure to read, never
+// a damaged file.
+Read readWhole(const QString& path, QByteArray& bytes, QString& why)
+{
+#ifdef ZORU_TEST_HOOKS
+    if (unreadableForTests && unreadableForTests(path)) {
+        why = QStringLiteral("Input/output error");
+        return Read::Unreadable;
+    }
+#endif
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        why = f.errorString();
+        return Read::Unreadable;
+    }
+    const qint64 size = f.size();
+    bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError || bytes.size() != size) {
+        why = f.error() != QFileDevice::NoError ? f.errorString() : QStringLiteral("leitura incompleta");
+        return Read::Unreadable;
+    }
+    return Read::Whole;
 }
 
 // A free name beside `path` for a damaged file: ".danificado", then ".danificado-2", ...
@@ -148,9 +184,41 @@ QString Journal::entryPath(const QString& orderId) const
         QStringLiteral("pedido-%1-%2").arg(readable.left(24), QLatin1String(digest)) + kEntrySuffix);
 }
 
+Journal::Found Journal::find(const QString& orderId) const
+{
+    Found out;
+    const QString path = entryPath(orderId);
+    if (!QFileInfo::exists(path))
+        return out;
+    out.exists = true;
+    QByteArray bytes;
+    QString why;
+    if (readWhole(path, bytes, why) != Read::Whole) {
+        out.why =
+            failure(QStringLiteral("O ARQUIVO GUARDADO DO PEDIDO Nº %1 NÃO PODE SER LIDO AGORA").arg(orderId),
+                    path, why);
+        return out;
+    }
+    if (!entryFromJson(bytes, out.entry)) {
+        out.why = failure(QStringLiteral("O ARQUIVO GUARDADO DO PEDIDO Nº %1 ESTÁ DANIFICADO").arg(orderId),
+                          path, QString());
+        return out;
+    }
+    out.readable = true;
+    out.entry.file = path;
+    return out;
+}
+
 void Journal::put(JournalEntry& entry)
 {
     const QString path = entryPath(entry.orderId());
+    const Found there = find(entry.orderId());
+    if (there.exists && (!there.readable || there.entry.token != entry.token))
+        throw ConversionError(
+            there.readable ? failure(QStringLiteral("O PEDIDO Nº %1 JÁ TEM OUTRO ENVIO GUARDADO NO ARQUIVO")
+                                         .arg(entry.orderId()),
+                                     path, QString())
+                           : there.why);
     QDir dir(m_folder);
     if (!dir.exists() && !QDir().mkpath(m_folder))
         throw ConversionError(failure(QStringLiteral("NÃO FOI POSSÍVEL CRIAR A PASTA DE ENVIOS PENDENTES"),
@@ -169,6 +237,11 @@ void Journal::put(JournalEntry& entry)
 void Journal::remove(const JournalEntry& entry)
 {
     const QString path = entry.file.isEmpty() ? entryPath(entry.orderId()) : entry.file;
+    const Found there = find(entry.orderId());
+    if (!there.exists || (there.readable && there.entry.token != entry.token))
+        return;
+    if (!there.readable)
+        throw ConversionError(there.why);
     QString why;
     if (!removeDurably(path, why))
         throw ConversionError(
@@ -213,7 +286,7 @@ void Journal::importLegacy(Contents& out)
     }
 }
 
-std::vector<JournalEntry> Journal::readEntries(QStringList* damaged) const
+std::vector<JournalEntry> Journal::readEntries(QStringList* damaged, QStringList* unreadable) const
 {
     std::vector<JournalEntry> out;
     QDir dir(m_folder);
@@ -222,16 +295,16 @@ std::vector<JournalEntry> Journal::readEntries(QStringList* damaged) const
     const QFileInfoList files =
         dir.entryInfoList({QStringLiteral("*") + kEntrySuffix}, QDir::Files | QDir::Hidden, QDir::Name);
     for (const QFileInfo& info : files) {
-        QFile f(info.absoluteFilePath());
         JournalEntry e;
-        bool good = false;
-        if (f.open(QIODevice::ReadOnly)) {
-            good = entryFromJson(f.readAll(), e);
-            f.close();
-        } else {
-            continue; // unreadable now (rights, a lock): left alone, never set aside or overwritten
+        QByteArray bytes;
+        QString why;
+        if (readWhole(info.absoluteFilePath(), bytes, why) != Read::Whole) {
+            // Unreadable now (rights, a lock, an I/O error): left alone, never set aside or overwritten.
+            if (unreadable)
+                *unreadable << info.absoluteFilePath();
+            continue;
         }
-        if (!good) {
+        if (!entryFromJson(bytes, e)) {
             if (damaged)
                 *damaged << info.absoluteFilePath();
             continue;
@@ -249,7 +322,7 @@ Journal::Contents Journal::load()
     Contents out;
     importLegacy(out);
     QStringList damaged;
-    out.entries = readEntries(&damaged);
+    out.entries = readEntries(&damaged, &out.unreadable);
     for (const QString& path : damaged) {
         QString aside;
         if (setAside(path, aside))
@@ -260,7 +333,7 @@ Journal::Contents Journal::load()
 
 std::vector<JournalEntry> Journal::peek() const
 {
-    return readEntries(nullptr);
+    return readEntries(nullptr, nullptr);
 }
 
 int Journal::count() const

@@ -1,9 +1,11 @@
 #include "common/errors.h"
 #include "data/fb_connection.h"
 #include "data/fb_statement.h"
+#include "data/fb_status.h"
 #include "support/firebird_env.h"
 #include "support/tcp_tools.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -104,6 +106,44 @@ TEST(FbConnectionTest, CloseRollsBackAnOpenTransaction)
     c.close();
     c.open();
     EXPECT_EQ(fbtest::countOrderRows(c, id), 0);
+}
+
+// A server that takes the connection and stops answering in the middle of the attach: the attach
+// gives up at the call bound, however long the handshake is allowed; and a close on a server that
+// froze with a transaction open ends within the bound too, as the program's exit needs.
+TEST(FbConnectionTest, AFrozenServerHoldsNeitherTheAttachNorTheClose)
+{
+    ZORU_REQUIRE_FIREBIRD();
+    setFbCallBoundMs(1000);
+    {
+        TcpProxy proxy(3050);
+        proxy.freeze(true);
+        FbConnection c;
+        c.setConnectTimeoutSeconds(60);
+        fbtest::configure(c, fbtest::database(), fbtest::host() + QStringLiteral("/%1").arg(proxy.port()));
+        QElapsedTimer waited;
+        waited.start();
+        EXPECT_THROW(c.open(), DbError);
+        EXPECT_LT(waited.elapsed(), 30000);
+        EXPECT_FALSE(c.connected());
+        proxy.cut();
+    }
+    {
+        TcpProxy proxy(3050);
+        FbConnection c;
+        fbtest::configure(c, fbtest::database(), fbtest::host() + QStringLiteral("/%1").arg(proxy.port()));
+        c.open();
+        c.startTransaction();
+        insertPedido(c, fbtest::uniqueMarker());
+        proxy.freeze(true);
+        QElapsedTimer waited;
+        waited.start();
+        c.close();
+        EXPECT_LT(waited.elapsed(), 10000);
+        EXPECT_FALSE(c.connected());
+        proxy.cut();
+    }
+    setFbCallBoundMs(10000);
 }
 
 // A host that never answers: the attempt ends in seconds, and the window's timers keep running.

@@ -1,6 +1,7 @@
 #include "common/errors.h"
 #include "hub/ZoruUNT.h"
 #include "hub/hub_http.h"
+#include "support/tcp_tools.h"
 #include "support/test_hub.h"
 
 #include <QElapsedTimer>
@@ -179,4 +180,17 @@ TEST(HubFailure, AnswerCutOffHalfWayIsNoAnswer)
     zoru.getFeedPedidos(false, whole);
     EXPECT_EQ(whole.cod_retorno, 200);
     hubhttp::setTimeoutMs(saved);
+}
+
+// A 204 is a whole answer whatever length its headers announce (a proxy may add one): the commit
+// is taken, not counted as unanswered.
+TEST(HubFailure, A204WithAContentLengthIsAnAnswer)
+{
+    StreamingAnswer hub("HTTP/1.1 204 No Content\r\nContent-Length: 27\r\n\r\n", "", 0);
+    pointAt(hub.port());
+    ZoruIdAtual = QStringLiteral("8812");
+    OrderIdAtual = QStringLiteral("5531");
+    TRetornos ret;
+    EXPECT_EQ(failureOf(&TZoru::putCommitFeed, ret), QString());
+    EXPECT_EQ(ret.cod_retorno, 204);
 }

@@ -44,7 +44,7 @@ TEST(HandoffConcurrent, EachOrderGetsItsOwnCodigo)
             fbtest::configure(c, fbtest::database());
             c.open();
             pos::PosWriter g(c);
-            g.afterOrderForTests = [&ambos] { ambos.arrive_and_wait(); };
+
             pos::Journal journal(dir.filePath(QStringLiteral("diario-%1").arg(e)));
             for (const pos::PosOrder& p : pedidos[e]) {
                 pos::JournalEntry entry = pos::Journal::newEntry(QStringLiteral("1"), p);
@@ -61,9 +61,11 @@ TEST(HandoffConcurrent, EachOrderGetsItsOwnCodigo)
             falha[e] = std::current_exception();
         }
     };
+    pos::afterOrderRowForTests = [&ambos] { ambos.arrive_and_wait(); };
     std::thread a(estacao, 0), b(estacao, 1);
     a.join();
     b.join();
+    pos::afterOrderRowForTests = nullptr;
     for (auto& f : falha)
         if (f)
             std::rethrow_exception(f);

@@ -31,6 +31,12 @@ const QString kHubRecusou = QStringLiteral("SERVIDOR DA ZORU\r NÃO ESTÃ FUNCIO
 const QString kDuplicado =
     QStringLiteral("O PEDIDO JÁ FOI ENVIADO PARA \r\nO PDV ANTERIORMENTE.\r\nIMPRIMA O CUPOM NO DIZIVEZO");
 
+QString alreadyKept(const QString& orderId)
+{
+    return QStringLiteral("O PEDIDO Nº %1 JÁ ESTÁ GUARDADO\rNESTA ESTAÇÃO, DE UM ENVIO ANTERIOR:")
+        .arg(orderId);
+}
+
 QString guardado(const QString& orderId)
 {
     return QStringLiteral(
@@ -68,7 +74,7 @@ protected:
         ChaveProducao = ChaveHomologacao = QString::fromLatin1(zorusim::kTokenPadrao);
         pointAt(fbtest::database());
         hubhttp::setTimeoutMs(30000);
-        frmPRINCIPAL->resolvePendingHandOffs(true);
+        refreshAndResolve();
         settleAfterOperations(); // its message comes once it has ended
         EXPECT_TRUE(kept().isEmpty());
         EXPECT_EQ(orderRows(o.orderId).size(), written ? 1 : 0);
@@ -76,6 +82,13 @@ protected:
         if (written) {
             EXPECT_EQ(itemRows(orderRows(o.orderId).value(0)["CODIGO"].toLongLong()).size(), 2);
         }
+    }
+
+    // A refresh of the list and the resolution that follows it, with the feed it read.
+    void refreshAndResolve(bool always = true)
+    {
+        frmPRINCIPAL->ListaPedidos();
+        frmPRINCIPAL->resolvePendingHandOffs(always, frmPRINCIPAL->feedJustRead());
     }
 
     postest::Order selectNew()
@@ -176,7 +189,9 @@ TEST_F(HandoffFaults, EveryHubOutcomeAtTheCommit)
         EXPECT_EQ(onFeed(8812), c.onFeed);
         EXPECT_EQ(buttonEnabled(), c.button);
 
-        expectSettledAfterResolution(o, c.written || c.kept);
+        // A refusal of an entry the feed still shows: never taken, so it stays there.
+        const bool leftOnFeed = c.message == Refused && c.onFeed;
+        expectSettledAfterResolution(o, (c.written || c.kept) && !leftOnFeed);
     }
 }
 
@@ -213,8 +228,8 @@ TEST_F(HandoffFaults, DatabaseCutOrFrozenAtEachStep)
     const struct {
         const char* step;
         bool hubActs;
-    } steps[] = {{"travar", false}, {"consultar", false}, {"gravar", false},
-                 {"diario", true},  {"hub", true},        {"commit", true}};
+    } steps[] = {{"lock", false},   {"check", false}, {"write", false},
+                 {"journal", true}, {"hub", true},    {"commit", true}};
     for (const bool freeze : {false, true}) {
         for (const auto& s : steps) {
             SCOPED_TRACE(std::string(s.step) + (freeze ? " frozen" : " cut"));
@@ -434,4 +449,142 @@ TEST_F(HandoffFaults, AMinimizeDuringTheWaitChangesNothingOfTheHandOff)
     EXPECT_EQ(commits, QStringList{QStringLiteral("[ {\"id\": 8812, \"order_id\": %1} ]").arg(o.orderId)});
     EXPECT_EQ(orderRows(o.orderId).size(), 1);
     EXPECT_TRUE(kept().isEmpty());
+}
+
+// A second click on an order kept in the journal, with the hub down, up, or up but answering 404
+// to a repeated commit: the kept entry is settled first, never written over nor removed by the new
+// hand-off. Right after the click the order is in the database once or still kept; after the next
+// refresh it is in the database once, or on the feed when the hub never took it.
+TEST_F(HandoffFaults, SecondClickNeverLosesAKeptOrder)
+{
+    enum class HubAtClick { Down, Up, UpStrict };
+    const struct {
+        const char* name;
+        std::function<void(zorusim::Simulator&)> keep;
+        bool acted;   // the hub took the order at the first click
+        bool refused; // and answered it with a refusal
+    } kinds[] = {
+        {"acted, answered 500", [](zorusim::Simulator& s) { s.setAfterCommitStatus(500); }, true, false},
+        {"acted, never answered",
+         [](zorusim::Simulator& s) {
+             s.setAfterCommitStatus(-1);
+             hubhttp::setTimeoutMs(1500);
+         },
+         true, false},
+        {"acted, answered 404", [](zorusim::Simulator& s) { s.setAfterCommitStatus(404); }, true, true},
+        {"not acted, answered 503", [](zorusim::Simulator& s) { s.setPutStatus(503); }, false, false},
+        {"not acted, refused with 404", [](zorusim::Simulator& s) { s.setPutStatus(404); }, false, true},
+    };
+    const struct {
+        const char* name;
+        HubAtClick at;
+    } hubs[] = {
+        {"hub down", HubAtClick::Down}, {"hub up", HubAtClick::Up}, {"hub up, strict", HubAtClick::UpStrict}};
+    for (const auto& k : kinds)
+        for (const auto& h : hubs) {
+            SCOPED_TRACE(std::string(k.name) + ", second click with the " + h.name);
+            hub = std::make_unique<TestHub>();
+            k.keep(hub->sim());
+            const postest::Order o = selectNew();
+            ASSERT_EQ(handOff(), QString());
+            ASSERT_EQ(kept(), QStringList{o.orderId});
+            hub->sim().setAfterCommitStatus(0);
+            hub->sim().setPutStatus(0);
+            hub->sim().releaseHeld();
+            hubhttp::setTimeoutMs(30000);
+            if (h.at == HubAtClick::Down)
+                UrlProducao = UrlHomologacao = QStringLiteral("http://127.0.0.1:1/v2/orders/");
+            if (h.at == HubAtClick::UpStrict)
+                hub->sim().setRepeatedCommitStatus(404);
+
+            closer->attentionMessages.clear();
+            mainWindow().SpBTN_Faturar()->setEnabled(true);
+            ASSERT_EQ(handOff(), QString());
+            ASSERT_EQ(closer->attentionMessages.size(), 1);
+            const bool writtenNow = orderRows(o.orderId).size() == 1;
+            if (writtenNow) {
+                EXPECT_EQ(closer->attentionMessages[0], kEnviado);
+                EXPECT_TRUE(kept().isEmpty());
+            } else {
+                EXPECT_TRUE(closer->attentionMessages[0].startsWith(alreadyKept(o.orderId)))
+                    << closer->attentionMessages[0].toStdString();
+                EXPECT_EQ(kept(), QStringList{o.orderId});
+            }
+            EXPECT_TRUE(buttonEnabled());
+            // The click settles the order when the hub answers a repeated commit with 204, or when
+            // the order was still on the feed for it to take.
+            EXPECT_EQ(writtenNow, h.at == HubAtClick::Up || (h.at == HubAtClick::UpStrict && !k.acted));
+
+            hub->sim().setRepeatedCommitStatus(0);
+            // Kept after a refusal of an entry the hub never took: it stays on the feed.
+            expectSettledAfterResolution(o, !(h.at == HubAtClick::Down && k.refused && !k.acted));
+        }
+}
+
+// A hub that answers 404, 409 or 200 to a commit of an entry it already took. An order kept after a
+// 500 waits while the feed cannot tell (none read, or a full page without it) and is written,
+// without another commit, once a page that is not full shows it gone.
+TEST_F(HandoffFaults, RepeatedCommitAnsweredOtherwise)
+{
+    QTemporaryDir orders;
+    for (const char* name : {"pedido-5531.json", "pedido-5532.json"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ZORU_SOURCE_DIR "/sim/orders/") + QLatin1String(name),
+                                orders.filePath(QLatin1String(name))));
+    const QString pageSize = ConfigOrderList;
+    for (const int answer : {404, 409, 200}) {
+        SCOPED_TRACE(answer);
+        zorusim::Options options;
+        options.ordersDir = orders.path().toStdString();
+        hub.reset();
+        hub = std::make_unique<TestHub>(false, options);
+        hub->sim().setAfterCommitStatus(500);
+        const postest::Order o = selectNew();
+        ASSERT_EQ(handOff(), QString());
+        ASSERT_EQ(kept(), QStringList{o.orderId});
+        hub->sim().setAfterCommitStatus(0);
+        hub->sim().setRepeatedCommitStatus(answer);
+        ASSERT_GT(hub->sim().feedSize(), 0u);
+
+        frmPRINCIPAL->resolvePendingHandOffs(true); // no feed read, as at start-up
+        EXPECT_EQ(kept(), QStringList{o.orderId});
+        ConfigOrderList = QString::number(hub->sim().feedSize()); // a full page
+        refreshAndResolve();
+        EXPECT_EQ(kept(), QStringList{o.orderId});
+        EXPECT_TRUE(orderRows(o.orderId).isEmpty());
+
+        const int putsBefore = puts();
+        ConfigOrderList = pageSize;
+        refreshAndResolve();
+        EXPECT_TRUE(kept().isEmpty());
+        EXPECT_EQ(orderRows(o.orderId).size(), 1);
+        EXPECT_EQ(puts(), putsBefore) << "written by what the feed shows, without another commit";
+        EXPECT_FALSE(onFeed(8812));
+    }
+}
+
+// A journal file that cannot be read for a while (a failing disk or share) is not damaged: it
+// stays where it is, the operator is told once, and the order is written once it reads again.
+TEST_F(HandoffFaults, AJournalFileUnreadableForAWhile)
+{
+    hub->sim().setAfterCommitStatus(500);
+    const postest::Order o = selectNew();
+    ASSERT_EQ(handOff(), QString());
+    hub->sim().setAfterCommitStatus(0);
+    const QString file = pos::Journal().find(o.orderId).entry.file;
+    ASSERT_FALSE(file.isEmpty());
+
+    pos::unreadableForTests = [file](const QString& path) { return path == file; };
+    closer->attentionMessages.clear();
+    refreshAndResolve(false);
+    refreshAndResolve(false);
+    pos::unreadableForTests = nullptr;
+    settleAfterOperations(); // the messages come once the operations have ended
+    ASSERT_EQ(closer->attentionMessages.size(), 1) << "told once";
+    EXPECT_TRUE(closer->attentionMessages[0].contains(QStringLiteral("NÃO PODE\rSER LIDO AGORA")));
+    EXPECT_TRUE(closer->attentionMessages[0].contains(file));
+    EXPECT_TRUE(QFile::exists(file));
+    EXPECT_EQ(QDir(QFileInfo(file).path()).entryList({QStringLiteral("*danificado*")}), QStringList());
+    EXPECT_TRUE(orderRows(o.orderId).isEmpty());
+
+    expectSettledAfterResolution(o, true);
 }

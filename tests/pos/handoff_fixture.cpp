@@ -34,6 +34,7 @@ void HandoffFixture::TearDown()
 {
     // Seams a test may have set.
     pos::stepForTests = nullptr;
+    pos::unreadableForTests = nullptr;
     setFbCallBoundMs(10000);
     hubhttp::setTimeoutMs(30000);
     reader.reset();

@@ -154,6 +154,41 @@ TEST_F(HandoffProcess, KilledOrQuitAfterTheHubActed)
     }
 }
 
+// Kept after a 500, a second click with the hub down, then the program started again with the hub
+// back, each in a process of its own with the real window: the order ends in PEDIDOSWEB once.
+TEST_F(HandoffProcess, SecondClickWithTheHubDownThenTheHubBack)
+{
+    ZORU_REQUIRE_FIREBIRD();
+    hub->sim().setAfterCommitStatus(500);
+    const QString orderId = postest::uniqueOrderId();
+    {
+        Workstation w(exe->dir(), hub->baseUrl(), orderId);
+        ASSERT_TRUE(w.waitFor(QStringLiteral("DONE")));
+        const QStringList said = w.lines(QStringLiteral("MSG:"));
+        ASSERT_EQ(said.size(), 1);
+        EXPECT_TRUE(said[0].contains(QStringLiteral("PODE TER SAÍDO DA LISTA DA ZORU")))
+            << said[0].toStdString();
+    }
+    hub->sim().setAfterCommitStatus(0);
+    ASSERT_EQ(kept(), QStringList{orderId});
+    {
+        Workstation w(exe->dir(), QStringLiteral("http://127.0.0.1:1/v2/orders/"), orderId);
+        ASSERT_TRUE(w.waitFor(QStringLiteral("DONE")));
+        const QStringList said = w.lines(QStringLiteral("MSG:"));
+        ASSERT_EQ(said.size(), 1);
+        EXPECT_TRUE(said[0].contains(QStringLiteral("JÁ ESTÁ GUARDADO"))) << said[0].toStdString();
+        EXPECT_TRUE(w.lines(QStringLiteral("ERROR:")).isEmpty());
+    }
+    EXPECT_EQ(kept(), QStringList{orderId});
+    EXPECT_TRUE(orderRows(orderId).isEmpty());
+    EXPECT_FALSE(onFeed(8812));
+
+    restart();
+    ASSERT_TRUE(waitUntil([&] { return kept().isEmpty(); }, 30000));
+    EXPECT_EQ(orderRows(orderId).size(), 1);
+    EXPECT_FALSE(onFeed(8812));
+}
+
 // Two workstations (own folders, one hub whose answers take 3 s, one database) hand off the same
 // order half a second apart: it is written once; the second is told it was sent; nothing is kept.
 TEST_F(HandoffProcess, TwoWorkstationsSendTheSameOrder)

@@ -83,7 +83,8 @@ TEST_F(HistoryDb, TheDaysHandOffsNewestFirstWithTheirColumns)
         QString time, hubCode, customer, total;
         State state;
     } expected[] = {
-        {"23:59:59", "ZR-7004", "Só no NOME", "R$ 12.345,67", State::Sent}, // CLIENTE NULL; CANCELADO NULL
+        {"23:59:59", "ZR-7004", "Só no NOME", "R$ 12.345,67",
+         State::Cancelled}, // CLIENTE NULL; CANCELADO NULL
         {"14:07:09", "ZR-7003", "Bia Reis", "R$ 0,00", State::Sent},
         {"14:07:09", "ZR-7002", "João Lima", "R$ 89,90", State::Cancelled},
         {"10:00:00", "ZR-1' O", kHostileName, "R$ 1,00", State::Sent}, // verbatim, and the table is whole

@@ -30,7 +30,7 @@ QStringList files(const QString& folder)
 
 } // namespace
 
-// Every value of the rows survives the journal, one entry per order, the latest replacing the older.
+// Every value of the rows survives the journal, one entry per order.
 TEST(Journal, KeepsEveryValueOfTheRows)
 {
     QTemporaryDir dir;
@@ -47,9 +47,8 @@ TEST(Journal, KeepsEveryValueOfTheRows)
     EXPECT_TRUE(j.load().entries.empty());
     j.put(a);
     j.put(b);
-    pos::JournalEntry a2 = pos::Journal::newEntry(QStringLiteral("8812"), a.order);
-    a2.createdAt = a.createdAt;
-    j.put(a2); // the same order: replaces its entry
+    a.lastError = QStringLiteral("SEM RESPOSTA");
+    j.put(a); // its own entry again: rewritten
     EXPECT_EQ(j.count(), 2);
 
     const auto kept = j.load();
@@ -57,7 +56,8 @@ TEST(Journal, KeepsEveryValueOfTheRows)
     EXPECT_TRUE(kept.setAside.isEmpty());
     const pos::JournalEntry& ka = kept.entries[0];
     const pos::JournalEntry& kb = kept.entries[1];
-    EXPECT_EQ(ka.token, a2.token);
+    EXPECT_EQ(ka.token, a.token);
+    EXPECT_EQ(ka.lastError, QStringLiteral("SEM RESPOSTA"));
     EXPECT_EQ(ka.zoruId, QStringLiteral("8812"));
     EXPECT_EQ(QJsonDocument(ka.order.toJson()), QJsonDocument(a.order.toJson()));
     EXPECT_EQ(QJsonDocument(kb.order.toJson()), QJsonDocument(b.order.toJson()));
@@ -176,4 +176,42 @@ TEST(Journal, TheOldRecoveryFileIsTakenIn)
     exe.write(QFileInfo(pos::legacyRecoveryFile()).fileName(), "[ {\"ORDER_ID\": ");
     EXPECT_EQ(j.load().setAside, QStringList{pos::legacyRecoveryFile() + QStringLiteral(".danificado")});
     EXPECT_EQ(j.count(), 2);
+}
+
+// The order's file is a slot: a hand-off never writes over or removes another hand-off's entry,
+// nor a file it cannot read now; such a file is left where it is, never set aside as damaged.
+TEST(Journal, AnEntryIsWrittenOverOrRemovedOnlyByItsOwnHandOff)
+{
+    QTemporaryDir dir;
+    pos::Journal j(dir.filePath(QStringLiteral("diario")));
+    const pos::PosOrder order = montar(postest::pedidoPadrao(QStringLiteral("111")));
+    pos::JournalEntry first = pos::Journal::newEntry(QStringLiteral("8812"), order);
+    pos::JournalEntry second = pos::Journal::newEntry(QStringLiteral("8812"), order);
+    j.put(first);
+    first.refused = true;
+    j.put(first);
+
+    EXPECT_THROW(j.put(second), ConversionError);
+    j.remove(second);
+    const pos::Journal::Found found = j.find(QStringLiteral("111"));
+    ASSERT_TRUE(found.exists && found.readable);
+    EXPECT_EQ(found.entry.token, first.token);
+    EXPECT_TRUE(found.entry.refused);
+
+    pos::unreadableForTests = [](const QString&) { return true; };
+    const pos::Journal::Found unreadable = j.find(QStringLiteral("111"));
+    EXPECT_TRUE(unreadable.exists);
+    EXPECT_FALSE(unreadable.readable);
+    EXPECT_THROW(j.put(first), ConversionError);
+    EXPECT_THROW(j.remove(first), ConversionError);
+    const auto read = j.load();
+    EXPECT_TRUE(read.entries.empty());
+    EXPECT_EQ(read.unreadable, QStringList{first.file});
+    EXPECT_TRUE(read.setAside.isEmpty());
+    EXPECT_EQ(j.count(), 1);
+    pos::unreadableForTests = nullptr;
+
+    EXPECT_EQ(j.load().entries.size(), 1u);
+    j.remove(first);
+    EXPECT_FALSE(j.find(QStringLiteral("111")).exists);
 }

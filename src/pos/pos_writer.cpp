@@ -1,9 +1,9 @@
+#include "pos/pos_writer.h"
 #include "common/errors.h"
 #include "data/fb_connection.h"
 #include "data/fb_statement.h"
 #include "data/own_schema.h"
 #include "pos/handoff.h"
-#include "pos/journal.h"
 
 #include <firebird/Interface.h>
 
@@ -30,8 +30,8 @@ const char* const kInsertItem =
     ":VALORUNITARIO, :QUANTIDADE, :SUBTOTAL, :DESCONTO, :TAXAENTREGA, :ACRESSIMO, :TOTALITEM, :IMAGEM, 'N', "
     "NULL, NULL, NULL)";
 
-const char* const kAlreadySent =
-    "SELECT CODIGO FROM PEDIDOSWEB WHERE ORDER_ID = :ORDERID AND CANCELADO <> 'Y'";
+// Every row of the order: whether one counts as sent is countsAsSent's to say.
+const char* const kOrderRows = "SELECT CANCELADO FROM PEDIDOSWEB WHERE ORDER_ID = :ORDERID";
 
 const char* const kHandOffTable = "ZORU_PDV_ENVIOS";
 // The lock: a new row, or an update of the order's row, held until the transaction ends.
@@ -41,30 +41,6 @@ const char* const kReadMark = "SELECT MARCA FROM ZORU_PDV_ENVIOS WHERE ORDER_ID 
 const char* const kSetMark =
     "UPDATE ZORU_PDV_ENVIOS SET MARCA = :MARCA, PEDIDOWEB = :PEDIDOWEB, MOMENTO = CURRENT_TIMESTAMP "
     "WHERE ORDER_ID = :ORDERID";
-
-void rollbackQuietly(FbConnection& c)
-{
-    try {
-        c.rollback();
-    } catch (...) {
-        // A connection that has gone has nothing left to undo.
-    }
-}
-
-QString conflictText()
-{
-    return QStringLiteral("O PEDIDO ESTÁ SENDO ENVIADO PARA O PDV POR OUTRA ESTAÇÃO NESTE MOMENTO.");
-}
-
-// Keeps the reason with the entry; a journal that cannot be written now keeps the older reason.
-void noteReason(Journal& journal, JournalEntry& e, const QString& reason)
-{
-    e.lastError = reason;
-    try {
-        journal.put(e);
-    } catch (const ZoruError&) {
-    }
-}
 
 } // namespace
 
@@ -77,6 +53,20 @@ struct PosWriter::Statements {
     FbStatement readMark;
     FbStatement mark;
 };
+
+#ifdef ZORU_TEST_HOOKS
+std::function<void()> afterOrderRowForTests;
+#endif
+
+bool countsAsSent(const QVariant& cancelado)
+{
+    if (!cancelado.isValid() || cancelado.isNull())
+        return false;
+    QString text = cancelado.toString();
+    while (text.endsWith(QLatin1Char(' ')))
+        text.chop(1);
+    return text != QLatin1String("Y");
+}
 
 bool isLockConflict(const ZoruError& e)
 {
@@ -143,10 +133,13 @@ PosWriter::~PosWriter() = default;
 
 bool PosWriter::alreadySent(const QString& orderId)
 {
-    FbStatement& s = preparedStatement(m_cmd->alreadySent, kAlreadySent);
+    FbStatement& s = preparedStatement(m_cmd->alreadySent, kOrderRows);
     s.setText(QStringLiteral("ORDERID"), orderId);
     s.execute();
-    return s.rowCount() > 0;
+    for (s.first(); !s.eof(); s.next())
+        if (countsAsSent(s.value(QStringLiteral("CANCELADO"))))
+            return true;
+    return false;
 }
 
 qint64 PosWriter::write(const PosOrder& p)
@@ -184,8 +177,10 @@ qint64 PosWriter::write(const PosOrder& p)
     s.setText(QStringLiteral("APP"), p.marketplace);
     s.execute();
     const qint64 code = s.asInt(QStringLiteral("CODIGO"));
-    if (afterOrderForTests)
-        afterOrderForTests();
+#ifdef ZORU_TEST_HOOKS
+    if (afterOrderRowForTests)
+        afterOrderRowForTests();
+#endif
 
     FbStatement& it = preparedStatement(m_cmd->item, kInsertItem);
     for (const PosItem& i : p.itens) {
@@ -205,180 +200,6 @@ qint64 PosWriter::write(const PosOrder& p)
         it.execute();
     }
     return code;
-}
-
-std::function<void(const char*)> stepForTests;
-
-namespace {
-
-void step(const char* name)
-{
-    if (stepForTests)
-        stepForTests(name);
-}
-
-// One attempt; `tryAgain` is set when the lock was lost to a workstation that has finished.
-HandOffResult attempt(PosWriter& writer, Journal& journal, JournalEntry& e, const HubCommit& hubCommit,
-                      Mode mode, bool& tryAgain)
-{
-    FbConnection& c = writer.connection();
-    const QString orderId = e.orderId();
-    HandOffResult r;
-    writer.prepareHandOffTable();
-    step("travar");
-    c.startTransaction();
-    try {
-        writer.lock(orderId);
-    } catch (const DbError& err) {
-        rollbackQuietly(c);
-        if (!isLockConflict(err))
-            throw;
-        // Conflict after a wait shorter than the time-out: the other one has ended; look again.
-        tryAgain = !err.has(isc_lock_timeout);
-        r.outcome = HandOffOutcome::OtherWorkstation;
-        r.error = conflictText();
-        return r;
-    }
-
-    try {
-        if (mode == Mode::Resolution && writer.writtenMark(orderId) == e.token) {
-            rollbackQuietly(c);
-            journal.remove(e);
-            r.outcome = HandOffOutcome::AlreadyWritten;
-            return r;
-        }
-        step("consultar");
-        if (writer.alreadySent(orderId)) {
-            rollbackQuietly(c);
-            r.outcome = HandOffOutcome::Duplicate;
-            if (mode == Mode::Resolution) {
-                // In the point of sale once already (another hand-off wrote it): never a second time.
-                journal.remove(e);
-                return r;
-            }
-            // Sent before: it still leaves the feed, and nothing is written.
-            const CommitResult commit = hubCommit(e);
-            r.status = commit.status;
-            if (commit.kind != CommitResult::Kind::Answered)
-                throw HubError(commit.error);
-            if (commit.status != 204)
-                r.outcome = HandOffOutcome::HubRefused;
-            return r;
-        }
-        step("gravar");
-        r.code = writer.write(e.order);
-        writer.mark(orderId, e.token, r.code);
-        // Durable before the hub is asked: from here on, whatever happens, the entry is there.
-        step("diario");
-        if (mode == Mode::HandOff)
-            journal.put(e);
-    } catch (...) {
-        rollbackQuietly(c);
-        throw;
-    }
-
-    // An entry kept by an older version of the program names no feed entry: the hub had taken (or
-    // may have taken) that order already, and it is written without a new commit.
-    CommitResult commit;
-    if (e.zoruId.isEmpty() && mode == Mode::Resolution)
-        commit.status = 204;
-    else {
-        step("hub");
-        commit = hubCommit(e);
-    }
-    r.status = commit.status;
-
-    auto keep = [&](const QString& reason) {
-        rollbackQuietly(c);
-        noteReason(journal, e, reason);
-        r.outcome = HandOffOutcome::Kept;
-        r.error = reason;
-        return r;
-    };
-    switch (commit.kind) {
-    case CommitResult::Kind::NotSent:
-        rollbackQuietly(c);
-        r.outcome = HandOffOutcome::NotSent;
-        r.error = commit.error;
-        // Nothing reached the hub: a hand-off leaves nothing behind; a kept entry waits on.
-        if (mode == Mode::HandOff)
-            journal.remove(e);
-        else
-            noteReason(journal, e, commit.error);
-        return r;
-    case CommitResult::Kind::MaybeSent:
-        return keep(commit.error);
-    case CommitResult::Kind::Answered:
-        break;
-    }
-    if (commit.status != 204) {
-        // Any other answer: a refusal says the order is still on the feed, but a hub that acted and
-        // answered otherwise would lose it, so the entry stays and its next commit settles it.
-        keep(QStringLiteral("O ZORU RESPONDEU %1 AO COMMIT, E NÃO 204.").arg(commit.status));
-        if (commit.status < 200 || commit.status >= 300)
-            r.outcome = HandOffOutcome::HubRefused;
-        return r;
-    }
-
-    try {
-        step("commit");
-        c.commit();
-    } catch (const ZoruError& err) {
-        return keep(err.text());
-    }
-    try {
-        journal.remove(e);
-    } catch (const ZoruError&) {
-        // Its rows carry its mark: the next resolution finds them and drops the entry.
-    }
-    r.outcome = HandOffOutcome::Sent;
-    return r;
-}
-
-} // namespace
-
-HandOffResult handOffToPos(PosWriter& writer, Journal& journal, JournalEntry& entry,
-                           const HubCommit& hubCommit, Mode mode)
-{
-    bool tryAgain = false;
-    HandOffResult r = attempt(writer, journal, entry, hubCommit, mode, tryAgain);
-    if (r.outcome == HandOffOutcome::OtherWorkstation && tryAgain) {
-        tryAgain = false;
-        r = attempt(writer, journal, entry, hubCommit, mode, tryAgain);
-    }
-    if (r.outcome == HandOffOutcome::OtherWorkstation && mode == Mode::Resolution)
-        noteReason(journal, entry, r.error);
-    return r;
-}
-
-ResolutionResult resolvePending(PosWriter& writer, Journal& journal, const HubCommit& hubCommit)
-{
-    ResolutionResult out;
-    Journal::Contents contents = journal.load();
-    out.setAside = contents.setAside;
-    for (JournalEntry& e : contents.entries) {
-        QString reason;
-        try {
-            const HandOffResult r = handOffToPos(writer, journal, e, hubCommit, Mode::Resolution);
-            switch (r.outcome) {
-            case HandOffOutcome::Sent:
-                ++out.written;
-                continue;
-            case HandOffOutcome::AlreadyWritten:
-            case HandOffOutcome::Duplicate:
-                ++out.dropped;
-                continue;
-            default:
-                reason = r.error;
-            }
-        } catch (const ZoruError& err) {
-            reason = err.text();
-            noteReason(journal, e, reason);
-        }
-        out.failures << QStringLiteral("Nº %1: %2").arg(e.orderId(), reason);
-    }
-    out.left = journal.count();
-    return out;
 }
 
 } // namespace pos

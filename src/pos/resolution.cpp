@@ -1,0 +1,97 @@
+// The journal's entries settled without a click, by what the feed just read says of each.
+#include "common/errors.h"
+#include "data/fb_connection.h"
+#include "data/fb_status.h"
+#include "hub/feed_parse.h"
+#include "pos/handoff.h"
+#include "pos/journal.h"
+
+namespace pos {
+
+FeedView FeedView::fromFeed(const QString& feedText, int pageSize)
+{
+    const FeedRead read = readFeedWithoutFreezing(feedText);
+    if (read.failed())
+        return FeedView();
+    return fromEntries(read.entries, pageSize);
+}
+
+FeedView FeedView::fromEntries(const std::vector<FeedEntry>& entries, int pageSize)
+{
+    FeedView v;
+    v.m_read = true;
+    // A page as long as the limit may leave entries beyond it: absence there proves nothing.
+    v.m_full = pageSize <= 0 || int(entries.size()) >= pageSize;
+    for (const FeedEntry& e : entries)
+        v.m_ids.insert(e.id);
+    return v;
+}
+
+FeedView::Says FeedView::about(const QString& zoruId) const
+{
+    if (!m_read || zoruId.isEmpty())
+        return Says::CannotTell;
+    if (m_ids.contains(zoruId))
+        return Says::OnFeed;
+    return m_full ? Says::CannotTell : Says::Taken;
+}
+
+ResolutionResult resolvePending(PosWriter& writer, Journal& journal, const HubCommit& hubCommit,
+                                const FeedView& feed)
+{
+    ResolutionResult out;
+    Journal::Contents contents = journal.load();
+    out.setAside = contents.setAside;
+    out.unreadable = contents.unreadable;
+    bool stopped = false;
+    for (JournalEntry& e : contents.entries) {
+        QString reason = e.lastError;
+        if (!stopped) {
+            try {
+                const HandOffResult r =
+                    handOffToPos(writer, journal, e, hubCommit, Mode::Resolution, feed.about(e.zoruId));
+                switch (r.outcome) {
+                case HandOffOutcome::Sent:
+                    ++out.written;
+                    out.writtenIds << e.orderId();
+                    continue;
+                case HandOffOutcome::AlreadyWritten:
+                case HandOffOutcome::Duplicate:
+                    ++out.dropped;
+                    continue;
+                case HandOffOutcome::LeftOnFeed:
+                    out.leftOnFeed << e.orderId();
+                    continue;
+                case HandOffOutcome::NotSent:
+                    stopped = true;
+                    break;
+                case HandOffOutcome::Kept:
+                    // No answer from the hub, or a database that failed: the next would wait the same.
+                    stopped = r.status == 0;
+                    break;
+                default:
+                    break;
+                }
+                reason = r.error;
+            } catch (const ZoruError& err) {
+                reason = err.text();
+                e.lastError = reason;
+                try {
+                    journal.put(e);
+                } catch (const ZoruError&) {
+                }
+                // A database gone or frozen would hold every next entry the same; a statement
+                // that fails for this entry's rows holds up nothing else.
+                const auto* db = dynamic_cast<const DbError*>(&err);
+                stopped = db && (!writer.connection().connected() || db->has(kFbCallTimedOut));
+            }
+        }
+        if (reason.isEmpty())
+            reason = QStringLiteral("AGUARDA A PRÓXIMA ATUALIZAÇÃO.");
+        out.failures << QStringLiteral("Nº %1: %2").arg(e.orderId(), reason);
+    }
+    out.left = journal.count();
+    return out;
+}
+
+} // namespace pos
