@@ -6,6 +6,7 @@
 #include "widgets/controls.h"
 #include "widgets/dialog_wait.h"
 #include "widgets/palette.h"
+#include "widgets/message_fit.h"
 #include "widgets/pictures.h"
 
 #include <QEventLoop>
@@ -13,6 +14,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QShowEvent>
+#include <algorithm>
 
 TfrmATENCAO* frmATENCAO = nullptr;
 
@@ -21,6 +23,12 @@ using palette::kOrange;
 using palette::kRed;
 using palette::kYellow;
 constexpr int kTitleDesign = palette::kAttentionTitle;
+constexpr int kMessagePixels = 29;
+// Smallest size a message is shown at (the settings dialog's labels); below it counter staff at
+// arm's length would squint.
+constexpr int kMessageFloorPixels = 16;
+constexpr int kFrameWidth = 15;
+constexpr int kMessageMargin = 8;
 } // namespace
 
 TfrmATENCAO::TfrmATENCAO(QWidget* parent) : QDialog(parent)
@@ -58,7 +66,6 @@ TfrmATENCAO::TfrmATENCAO(QWidget* parent) : QDialog(parent)
     lb_AtencaoMessagem->setFont(designFont(palette::kArial, 29));
     setTextColor(lb_AtencaoMessagem, winColor(palette::kGrey));
     lb_AtencaoMessagem->setAlignment(Qt::AlignCenter);
-    setMessage(QStringLiteral("Atenção!!!"));
 
     Image3 = new QLabel(this);
     Image3->setGeometry(230, 359, 136, 54);
@@ -80,12 +87,39 @@ TfrmATENCAO::TfrmATENCAO(QWidget* parent) : QDialog(parent)
     connect(lb_AtencaoOk, &ClickLabel::clicked, this, &TfrmATENCAO::lb_AtencaoOkClick);
     connect(okArea, &ClickLabel::clicked, this, &TfrmATENCAO::lb_AtencaoOkClick);
     showLabelsAsPlainText(this);
+    setMessage(QStringLiteral("Atenção!!!"));
 }
 
 void TfrmATENCAO::setMessage(const QString& message)
 {
     m_message = message;
-    lb_AtencaoMessagem->setText(displayLines(message));
+    layOutMessage();
+}
+
+QRect TfrmATENCAO::messageRoom() const
+{
+    // The label is centred on the window's outer size (see FormShow); the room is what it may take
+    // around that centre inside the frame, below the title and above the OK button, which would
+    // otherwise hide its first or last lines.
+    const QSize outer = frameGeometry().size();
+    const int cx = outer.width() / 2;
+    const int cy = outer.height() / 2;
+    const int inner = kFrameWidth + kMessageMargin;
+    const int halfW = std::min(cx - inner, width() - inner - cx);
+    const int top = lb_AtencaoTitulo->geometry().bottom() + 1;
+    const int halfH = std::min(cy - top, Image3->y() - cy);
+    return QRect(cx - halfW, cy - halfH, 2 * halfW, 2 * halfH);
+}
+
+void TfrmATENCAO::layOutMessage()
+{
+    const FittedMessage fitted =
+        fitMessage(displayLines(m_message), designFont(QStringLiteral("Arial"), kMessagePixels),
+                   messageRoom().size(), kMessageFloorPixels);
+    QFont f = lb_AtencaoMessagem->font();
+    f.setPixelSize(fitted.pixelSize);
+    lb_AtencaoMessagem->setFont(f);
+    lb_AtencaoMessagem->setText(fitted.text);
     lb_AtencaoMessagem->adjustSize();
 }
 
@@ -178,7 +212,7 @@ void TfrmATENCAO::showEvent(QShowEvent* e)
 
 void TfrmATENCAO::FormShow()
 {
-    lb_AtencaoMessagem->adjustSize();
+    layOutMessage(); // the outer size is known for sure only now
     const QSize outer = frameGeometry().size();
     lb_AtencaoMessagem->move(
         static_cast<int>(roundHalfEven(outer.width() / 2.0 - lb_AtencaoMessagem->width() / 2.0)),

@@ -30,6 +30,8 @@ public:
     // The message caption; lines are separated by "\r" or "\r\n".
     void setMessage(const QString& message);
     QString message() const { return m_message; }
+    // Where the message may be laid out: inside the frame, between the title and the OK button.
+    QRect messageRoom() const;
 
     // Once a second, while the polling timer runs: title and frame alternate colours.
     void BlinkStep();
@@ -53,6 +55,7 @@ private:
     struct Queued;
     void showInTurn(const QString& message, Repeat repeat);
     void showNow(Queued& entry);
+    void layOutMessage();
 
     QString m_message;
     QStringList m_outstanding; // asked for NotWhileOpen and not closed yet
