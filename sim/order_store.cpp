@@ -142,4 +142,17 @@ long long OrderStore::arrive()
     return orderId;
 }
 
+long long OrderStore::cancel(long long orderId, const std::string& status, const std::string& date)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_orders.count(orderId))
+        return 0;
+    const std::string when =
+        date.empty() ? QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString() : date;
+    const long long id = m_nextEventId++;
+    m_feed.push_back({id, orderId, when, status});
+    sortFeed();
+    return id;
+}
+
 } // namespace zorusim

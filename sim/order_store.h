@@ -37,6 +37,10 @@ public:
     size_t orderCount() const;
     // A copy of one of the loaded orders arrives as a new paid order; returns its order id.
     long long arrive();
+    // The order is cancelled on the hub: a new event with `status` ("CANCELED" or
+    // "CANCELLATION_REQUEST") and `date` (ISO 8601; empty: now) joins the feed, also for an order
+    // whose other events were committed. Returns the event's id, 0 for an unknown order.
+    long long cancel(long long orderId, const std::string& status, const std::string& date);
 
 private:
     mutable std::mutex m_mutex;

@@ -218,6 +218,11 @@ long long Simulator::arriveOrder()
     return m_store->arrive();
 }
 
+long long Simulator::cancelOrder(long long orderId, const std::string& status, const std::string& date)
+{
+    return m_store->cancel(orderId, status, date);
+}
+
 void Simulator::setOrderStatusFor(const std::string& orderId, int status)
 {
     std::lock_guard lock(m_forcedMutex);

@@ -88,6 +88,10 @@ public:
     size_t feedSize() const;
     // A new order arrives now (as with arrivalSeconds); returns its order id.
     long long arriveOrder();
+    // The order is cancelled now (or at `date`, ISO 8601): an event with `status` joins the feed.
+    // Returns the event's id, 0 for an unknown order.
+    long long cancelOrder(long long orderId, const std::string& status = "CANCELED",
+                          const std::string& date = {});
 
     void setLatencyMs(int ms) { m_latencyMs = ms; }
     void setFeedStatus(int s) { m_feedStatus = s; }

@@ -95,3 +95,32 @@ TEST(ZoruSim, SampleFeedCoversEveryStatus)
         superseded |= s.size() > 1 && s.contains(QStringLiteral("CANCELED"));
     EXPECT_TRUE(superseded);
 }
+
+TEST(ZoruSim, AnOrderCancelledAtAGivenMomentJoinsTheFeedAfterItsCommit)
+{
+    TestHub hub;
+    httplib::Client client("127.0.0.1", hub.sim().port());
+    // The order's entry committed off the feed first, as a hand-off does.
+    ASSERT_EQ(client
+                  .Put("/v2/orders/feed/commit", keyHeader(), "[{\"id\":8812,\"order_id\":5531}]",
+                       "application/json")
+                  ->status,
+              204);
+    const long long request = hub.sim().cancelOrder(5531, "CANCELLATION_REQUEST", "2099-01-01T10:00:00.000Z");
+    const long long cancel = hub.sim().cancelOrder(5531, "CANCELED", "2099-01-01T10:05:00.000Z");
+    EXPECT_GT(cancel, request);
+    EXPECT_EQ(hub.sim().cancelOrder(123456), 0);
+
+    auto feed = client.Get("/v2/orders/feed?limit=100", keyHeader());
+    const QJsonArray all = QJsonDocument::fromJson(QByteArray::fromStdString(feed->body)).array();
+    ASSERT_GE(all.size(), 2);
+    // The newest at the end, in the order of their moments.
+    const QJsonObject last = all[all.size() - 1].toObject();
+    const QJsonObject before = all[all.size() - 2].toObject();
+    EXPECT_EQ(before.value("id").toInteger(), request);
+    EXPECT_EQ(before.value("status").toString(), "CANCELLATION_REQUEST");
+    EXPECT_EQ(last.value("id").toInteger(), cancel);
+    EXPECT_EQ(last.value("order_id").toInteger(), 5531);
+    EXPECT_EQ(last.value("status").toString(), "CANCELED");
+    EXPECT_EQ(last.value("date").toString(), "2099-01-01T10:05:00.000Z");
+}
