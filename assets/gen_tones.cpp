@@ -1,4 +1,4 @@
-// Writes the program's two alert sounds as 16-bit mono PCM WAV files.
+// Writes the program's alert sounds as 16-bit mono PCM WAV files.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -65,5 +65,18 @@ int main(int argc, char** argv)
     const bool a = writeWav(dir + "/alert.wav", {{880, 0.18}, {0, 0.07}, {660, 0.25}});
     // zoru2.wav: a rising three-note chime, for new orders.
     const bool b = writeWav(dir + "/zoru2.wav", {{523.25, 0.15}, {659.25, 0.15}, {783.99, 0.35}});
-    return a && b ? 0 : 1;
+    // semzoru.wav: a low two-tone siren, for a station that gets no list from the hub.
+    const bool c = writeWav(dir + "/semzoru.wav",
+                            {{392, 0.2}, {294, 0.2}, {392, 0.2}, {294, 0.2}, {0, 0.05}, {392, 0.3}});
+    // cancelado.wav: five quick high beeps, for an order cancelled after it was sent or printed.
+    const bool d = writeWav(dir + "/cancelado.wav", {{1175, 0.09},
+                                                     {0, 0.05},
+                                                     {1175, 0.09},
+                                                     {0, 0.05},
+                                                     {1175, 0.09},
+                                                     {0, 0.05},
+                                                     {1175, 0.09},
+                                                     {0, 0.05},
+                                                     {1175, 0.25}});
+    return a && b && c && d ? 0 : 1;
 }

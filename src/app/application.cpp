@@ -85,6 +85,7 @@ void createWindows()
     using orders::RefreshReport;
     TfrmPRINCIPAL* w = frmPRINCIPAL;
     QObject::connect(w, &TfrmPRINCIPAL::listRefreshed, w, &TfrmPRINCIPAL::showWaitingOnTray);
+    QObject::connect(w, &TfrmPRINCIPAL::listRefreshed, w, &TfrmPRINCIPAL::watchListGot);
     QObject::connect(w, &TfrmPRINCIPAL::listRefreshed, w, &TfrmPRINCIPAL::printNewOrders);
     QObject::connect(w, &TfrmPRINCIPAL::refreshFailed, w, &TfrmPRINCIPAL::showHubDownOnTray);
     // Orders kept in the journal go to the point of sale after each polling refresh, unless the

@@ -14,7 +14,8 @@ void TfrmPRINCIPAL::showWaitingOnTray(const orders::RefreshReport& report)
         m_trayWaiting = waiting;
         TrayIcon->setIcon(trayIconWithBadge(waiting));
     }
-    TrayIcon->setToolTip(withActiveStations(trayWaitingToolTip(waiting), m_activeStations));
+    TrayIcon->setToolTip(withActiveStations(
+        trayWaitingToolTip(waiting, waiting > 0 ? oldestPendingMinutes() : std::nullopt), m_activeStations));
 }
 
 void TfrmPRINCIPAL::showHubDownOnTray(const orders::RefreshReport& report)

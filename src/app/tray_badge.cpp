@@ -50,18 +50,30 @@ QString trayBadgeText(int waiting)
 
 QIcon trayIconWithBadge(int waiting)
 {
-    const QString text = trayBadgeText(waiting);
+    return trayIconWithBadgeText(trayBadgeText(waiting));
+}
+
+QIcon trayIconWithSilenceAlarm()
+{
+    return trayIconWithBadgeText(QStringLiteral("!"));
+}
+
+QIcon trayIconWithBadgeText(const QString& text)
+{
     QIcon icon;
     for (const int size : {16, 20, 22, 24, 32, 40, 48, 64})
         icon.addPixmap(badged(size, text));
     return icon;
 }
 
-QString trayWaitingToolTip(int waiting)
+QString trayWaitingToolTip(int waiting, std::optional<int> oldestMinutes)
 {
     if (waiting <= 0)
         return QStringLiteral("Velcarion Zoru - Nenhum pedido aguardando");
-    return QStringLiteral("Velcarion Zoru - %1 pedido(s) aguardando").arg(waiting);
+    const QString count = QStringLiteral("Velcarion Zoru - %1 pedido(s) aguardando").arg(waiting);
+    if (!oldestMinutes)
+        return count;
+    return count + QStringLiteral(" - o mais antigo há %1 min").arg(*oldestMinutes);
 }
 
 QString trayHubDownToolTip(const QTime& since)

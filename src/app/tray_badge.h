@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QString>
 #include <QTime>
+#include <optional>
 
 // What the tray icon tells at a glance: how many orders wait, drawn as a badge on the icon and
 // said in its tooltip.
@@ -13,11 +14,16 @@ QString trayBadgeText(int waiting);
 // The program's tray icon with the badge in its lower right corner, drawn at each size a tray
 // may ask for (16 x 16 up to high-DPI sizes) so the number stays sharp.
 QIcon trayIconWithBadge(int waiting);
+QIcon trayIconWithBadgeText(const QString& text);
+// The red "!" badge of a station that has had no list from the hub for too long.
+QIcon trayIconWithSilenceAlarm();
 
 // The tooltip after a refresh that listed the feed, and after one that did not (since the first
 // failure of the present run of failures): the hub did not answer, or answered without a list
 // the program can read.
-QString trayWaitingToolTip(int waiting);
+// With the age of the oldest order when it is known: "... 3 pedido(s) aguardando - o mais antigo
+// há 14 min".
+QString trayWaitingToolTip(int waiting, std::optional<int> oldestMinutes = std::nullopt);
 QString trayHubDownToolTip(const QTime& since);
 QString trayNoListToolTip(const QTime& since);
 

@@ -31,7 +31,7 @@
 
 TfrmPRINCIPAL* frmPRINCIPAL = nullptr;
 
-TfrmPRINCIPAL::TfrmPRINCIPAL(QWidget* parent) : QMainWindow(parent)
+TfrmPRINCIPAL::TfrmPRINCIPAL(QWidget* parent) : QMainWindow(parent), m_silence(zclock::now())
 {
     setObjectName(QStringLiteral("frmPRINCIPAL"));
     setWindowTitle(QStringLiteral("Velcarion - e-Commerce | Integração Zoru"));

@@ -2,6 +2,7 @@
 
 #include "orders/feed.h"
 #include "orders/refresh_report.h"
+#include "orders/silence_alarm.h"
 #include "ui/item_row_template.h"
 #include "ui/resize_layout.h"
 
@@ -106,6 +107,8 @@ public slots:
     void showWaitingOnTray(const orders::RefreshReport& report);
     // After a refresh that got no list: the badge stays, the tooltip says what and since when.
     void showHubDownOnTray(const orders::RefreshReport& report);
+    // After a refresh that got a list: the silence is over, told once if it had raised the alarm.
+    void watchListGot();
     // This counter's round with the pharmacy's counters after a refresh that got a list: its
     // heartbeat, and each pending order printed once in the pharmacy ("autoimprimir"); run once no
     // operation waits.
@@ -240,6 +243,15 @@ private:
     // [tray status after each refresh]
     int m_trayWaiting = 0; // the count the badge shows now
     QTime m_hubDownSince;  // the first failure of the present run of failed refreshes
+
+    // [the watch over the hub: app/frm_watch.cpp]
+    // Every tick: no list for "alertaoffline" minutes raises the alarm, again every as many minutes.
+    void watchSilence();
+    // Whole minutes the oldest pending order has waited, from its feed entry's moment.
+    std::optional<int> oldestPendingMinutes() const;
+    orders::SilenceAlarm m_silence;
+    bool m_secondAlertSoundDue = false; // an order waits too long: the new-order sound once more
+    orders::EntryMoments m_listMoments; // the moment of each listed entry, by feed entry id
 
     void buildTopBand();
     void buildDetailsPanel();

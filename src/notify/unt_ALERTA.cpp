@@ -4,6 +4,7 @@
 #include "common/platform.h"
 #include "widgets/controls.h"
 #include "widgets/palette.h"
+#include "widgets/message_fit.h"
 #include "widgets/pictures.h"
 
 #include <QApplication>
@@ -80,7 +81,19 @@ void Tfrm_Alerta::FormShow()
 {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(alertaPosition(screen->geometry(), size()));
-    PlaySoundFile(QStringLiteral("zoru2.wav"));
+    PlaySoundFile(m_showSound);
+}
+
+void Tfrm_Alerta::showWithSound(const QString& sound)
+{
+    m_showSound = sound;
+    show();
+    raise();
+    m_showSound = QStringLiteral("zoru2.wav");
+    // Already shown, its show handler did not run: the sound starts here (and starts again at once
+    // when it did).
+    if (isVisible())
+        PlaySoundFile(sound);
 }
 
 void Tfrm_Alerta::showQueueCount(int count)
@@ -91,6 +104,31 @@ void Tfrm_Alerta::showQueueCount(int count)
 void Tfrm_Alerta::showNoInternet()
 {
     lb_NovosPedidosFila->setText(QStringLiteral("Sem conexão com a internet!!!"));
+}
+
+void Tfrm_Alerta::showNotice(const QString& text, const QColor& color)
+{
+    // The popup keeps its size: a long notice gets a smaller font, never a cut.
+    const QFont design = designFont(kArial, 21, true);
+    const FittedMessage fitted = fitMessage(text, design, QSize(lb_Espaco->width() - 6, 1000), 10);
+    QFont f = design;
+    f.setPixelSize(fitted.pixelSize);
+    lb_Espaco->setFont(f);
+    lb_Espaco->setText(text);
+    setTextColor(lb_Espaco, color);
+}
+
+QString Tfrm_Alerta::notice() const
+{
+    return lb_Espaco->text();
+}
+
+void Tfrm_Alerta::showWaitingTooLong(const QString& text)
+{
+    lb_desc1_POPUP->setText(text);
+    QFont f = designFont(kArial, 13, true, true);
+    lb_desc1_POPUP->setFont(f);
+    setTextColor(lb_desc1_POPUP, Qt::red);
 }
 
 void Tfrm_Alerta::PlaySoundFile(const QString& FileName)

@@ -26,6 +26,15 @@ public:
     // The count line after a refresh: the orders in the list, or no internet.
     void showQueueCount(int count);
     void showNoInternet();
+    // The line above the count: a word of the watch (no list from the hub for too long, or the
+    // orders coming again), in its colour, as large as the line's width allows; empty clears it.
+    void showNotice(const QString& text, const QColor& color);
+    QString notice() const;
+    // The line below the count, in red: an order waits too long; empty clears it.
+    void showWaitingTooLong(const QString& text);
+
+    // Brings the popup up on top with `sound` (the show handler's sound too, when it comes up).
+    void showWithSound(const QString& sound);
 
     // Plays the file asynchronously when it exists; otherwise nothing.
     void PlaySoundFile(const QString& FileName);
@@ -44,6 +53,9 @@ signals:
 protected:
     void showEvent(QShowEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    QString m_showSound = QStringLiteral("zoru2.wav");
 };
 
 extern Tfrm_Alerta* frm_Alerta;

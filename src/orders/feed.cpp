@@ -8,6 +8,7 @@
 #include "hub/ZoruUNT.h"
 #include "hub/json_text.h"
 #include "orders/status_vocabulary.h"
+#include "orders/waiting_age.h"
 
 #include <QHash>
 #include <QSet>
@@ -199,7 +200,8 @@ void fillTables(const FeedRead& read, const std::vector<OrderExtras>& extras, bo
 } // namespace
 
 std::vector<FeedEntry> rebuildOrderList(const QString& feedText, bool details, bool production,
-                                        const QString& comboText, MemTable& list, MemTable& cancelled)
+                                        const QString& comboText, MemTable& list, MemTable& cancelled,
+                                        EntryMoments* moments)
 {
     FeedRead read = readFeedWithoutFreezing(feedText);
     // The order reads come before the tables are touched: they wait for the hub, and a repaint
@@ -222,6 +224,8 @@ std::vector<FeedEntry> rebuildOrderList(const QString& feedText, bool details, b
         build();
     std::swap(list, newList);
     std::swap(cancelled, newCancelled);
+    if (moments)
+        *moments = entryMoments(read.entries);
 
     const QString error = read.error;
     std::vector<FeedEntry> entries = std::move(read.entries);

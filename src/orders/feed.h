@@ -2,6 +2,8 @@
 
 #include "hub/feed_parse.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -52,8 +54,12 @@ void defineCancelledTable(MemTable& cancelled);
 // before the bad element (and without dropping or filtering). A large feed is read and listed
 // away from the window's thread, which keeps painting meanwhile; the tables change at once, at
 // the end.
+// The moment of each listed entry, by its feed entry id ("ZORUID"), goes to `moments` when given:
+// the DATA and HORA columns hold the date cut without its zone, which gives no age.
+using EntryMoments = QHash<QString, QDateTime>;
 std::vector<FeedEntry> rebuildOrderList(const QString& feedText, bool details, bool production,
-                                        const QString& comboText, MemTable& list, MemTable& cancelled);
+                                        const QString& comboText, MemTable& list, MemTable& cancelled,
+                                        EntryMoments* moments = nullptr);
 
 // An order as a row of the list holds it, read once and then passed as a value: what the order
 // load and the hand-off act on, whatever a refresh, a filter or a paint does to the table meanwhile.

@@ -119,7 +119,7 @@ void TfrmPRINCIPAL::ListaPedidos()
     try {
         listed.feed = orders::rebuildOrderList(RetornoFeed, ConfigDetails != QLatin1String("0"),
                                                ModoProducao != 0, cb_Filtro->currentText(), list,
-                                               dm_Velcarion_Zoru->FDMemTable_ItensCancelados);
+                                               dm_Velcarion_Zoru->FDMemTable_ItensCancelados, &m_listMoments);
     } catch (const std::exception& e) {
         failed.failure = QString::fromUtf8(e.what());
         throw;

@@ -7,6 +7,7 @@
 #include "common/wait.h"
 #include "notify/unt_ALERTA.h"
 #include "pos/handoff.h"
+#include "orders/waiting_age.h"
 #include "settings/settings.h"
 #include "widgets/controls.h"
 #include "widgets/unt_ATENCAO.h"
@@ -16,6 +17,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -33,6 +35,11 @@ void TfrmPRINCIPAL::TimerTimer()
         frmATENCAO->BlinkStep();
     if (frm_Alerta)
         frm_Alerta->LabelBlinkStep();
+    // The new-order sound lasts under a second: the second one, for an order that waits too long,
+    // comes at the tick after the refresh.
+    if (std::exchange(m_secondAlertSoundDue, false) && frm_Alerta && frm_Alerta->isVisible())
+        frm_Alerta->PlaySoundFile(QStringLiteral("zoru2.wav"));
+    watchSilence();
 
     const int interval = ConfigTimerApi.toInt();
     const bool due = ContadorSegundos == 0 || ContadorSegundos >= interval;
@@ -121,12 +128,13 @@ void TfrmPRINCIPAL::showNewOrdersAlert()
         return;
     if (windowState() & Qt::WindowMinimized)
         setWindowState(windowState() & ~Qt::WindowMinimized);
+    // An order that has waited past "alertaminutos" is named on the popup, and the sound comes twice.
+    const std::optional<int> oldest = oldestPendingMinutes();
+    const bool tooLong = orders::waitsTooLong(oldest, ConfigAlertaMinutos.toInt());
+    frm_Alerta->showWaitingTooLong(tooLong ? orders::waitingTooLongText(*oldest) : QString());
     setStayOnTop(frm_Alerta, true);
-    frm_Alerta->show();
-    frm_Alerta->raise();
-    // Already shown: its show handler does not run again, so the sound starts here.
-    if (frm_Alerta->isVisible())
-        frm_Alerta->PlaySoundFile(QStringLiteral("zoru2.wav"));
+    frm_Alerta->showWithSound(QStringLiteral("zoru2.wav"));
+    m_secondAlertSoundDue = tooLong;
 }
 
 void TfrmPRINCIPAL::tickFailed()

@@ -17,6 +17,8 @@ QString ConfigConexao;
 QString ConfigCertificado;
 QString ConfigAutoImprimir;
 QString ConfigEstacao;
+QString ConfigAlertaOffline;
+QString ConfigAlertaMinutos;
 int ModoProducao = 0;
 
 namespace settings {
@@ -109,6 +111,8 @@ StartupLoad loadAtStartup()
     const QString autoPrint = ini.read(S, QStringLiteral("autoimprimir"), ConfigAutoImprimir);
     ConfigAutoImprimir = normaliseFlag(ini, QStringLiteral("autoimprimir"), autoPrint);
     dirty = dirty || homolog != ConfigHomolog || details != ConfigDetails || autoPrint != ConfigAutoImprimir;
+    ConfigAlertaOffline = readNumber("alertaoffline", ConfigAlertaOffline, 5, 1, 60);
+    ConfigAlertaMinutos = readNumber("alertaminutos", ConfigAlertaMinutos, 10, 1, 120);
 
     ConfigKeyApi = ini.read(S, QStringLiteral("keyapi"), ConfigKeyApi);
     ConfigUrl = ini.read(S, QStringLiteral("url"), ConfigUrl);

@@ -16,6 +16,10 @@ extern QString ConfigCertificado;
 extern QString ConfigAutoImprimir;
 // Ours: this counter's name among the pharmacy's counters ("estacao"); the host name by default.
 extern QString ConfigEstacao;
+// Ours: minutes without a list from the hub before the alarm ("alertaoffline", 1..60), and minutes
+// an order may wait before the popup says so ("alertaminutos", 1..120). Kept in the file only.
+extern QString ConfigAlertaOffline;
+extern QString ConfigAlertaMinutos;
 
 // 1 production, 0 homologation; passed as `Return` of every hub operation.
 extern int ModoProducao;

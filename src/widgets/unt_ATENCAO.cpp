@@ -114,7 +114,7 @@ QRect TfrmATENCAO::messageRoom() const
 void TfrmATENCAO::layOutMessage()
 {
     const FittedMessage fitted =
-        fitMessage(displayLines(m_message), designFont(QStringLiteral("Arial"), kMessagePixels),
+        fitMessage(displayLines(m_message), designFont(palette::kArial, kMessagePixels),
                    messageRoom().size(), kMessageFloorPixels);
     QFont f = lb_AtencaoMessagem->font();
     f.setPixelSize(fitted.pixelSize);

@@ -4,6 +4,7 @@
 
 #include "app/tray_badge.h"
 #include "app/unt_PRINCIPAL.h"
+#include "common/clock.h"
 #include "hub/hub_state.h"
 #include "support/main_window.h"
 
@@ -70,7 +71,11 @@ Badge badgeOf(const QIcon& icon, int size)
 
 } // namespace
 
-using TrayStatusTest = ListFixture;
+class TrayStatusTest : public ListFixture {
+protected:
+    // The feed's entries came at 10:00 UTC.
+    zclock::ManualClock clock{QDateTime(QDate(2024, 3, 1), QTime(10, 14, 30), Qt::UTC)};
+};
 
 TEST_F(TrayStatusTest, TheBadgeAndTooltipFollowThePendingRowsOfEachRefresh)
 {
@@ -82,11 +87,11 @@ TEST_F(TrayStatusTest, TheBadgeAndTooltipFollowThePendingRowsOfEachRefresh)
         const char* toolTip;
         const char* text;
     } cases[] = {
-        {3, 4, "Pendentes", "Velcarion Zoru - 3 pedido(s) aguardando", "3"},
+        {3, 4, "Pendentes", "Velcarion Zoru - 3 pedido(s) aguardando - o mais antigo há 14 min", "3"},
         // The count is of the pending rows whatever the list shows now.
-        {12, 2, "Todos", "Velcarion Zoru - 12 pedido(s) aguardando", "9+"},
+        {12, 2, "Todos", "Velcarion Zoru - 12 pedido(s) aguardando - o mais antigo há 14 min", "9+"},
         {0, 5, "Pendentes", "Velcarion Zoru - Nenhum pedido aguardando", ""},
-        {9, 0, "Entregue", "Velcarion Zoru - 9 pedido(s) aguardando", "9"},
+        {9, 0, "Entregue", "Velcarion Zoru - 9 pedido(s) aguardando - o mais antigo há 14 min", "9"},
     };
     Badge three;
     for (const auto& c : cases) {
@@ -129,7 +134,8 @@ TEST_F(TrayStatusTest, AFailedRefreshKeepsTheBadgeAndSaysWhatFailedSinceWhen)
     QSystemTrayIcon* tray = mainWindow().TrayIcon();
     serveFeed(feedOf(3, 0));
     frmPRINCIPAL->TimerTimer();
-    ASSERT_EQ(tray->toolTip(), QStringLiteral("Velcarion Zoru - 3 pedido(s) aguardando"));
+    ASSERT_EQ(tray->toolTip(),
+              QStringLiteral("Velcarion Zoru - 3 pedido(s) aguardando - o mais antigo há 14 min"));
     const QImage before = tray->icon().pixmap(QSize(16, 16)).toImage();
 
     const QString liveUrl = UrlHomologacao;
@@ -162,6 +168,7 @@ TEST_F(TrayStatusTest, AFailedRefreshKeepsTheBadgeAndSaysWhatFailedSinceWhen)
     serveFeed(feedOf(1, 1));
     mainWindow().ContadorSegundos() = 0;
     frmPRINCIPAL->TimerTimer();
-    EXPECT_EQ(tray->toolTip(), QStringLiteral("Velcarion Zoru - 1 pedido(s) aguardando"));
+    EXPECT_EQ(tray->toolTip(),
+              QStringLiteral("Velcarion Zoru - 1 pedido(s) aguardando - o mais antigo há 14 min"));
     EXPECT_NE(tray->icon().pixmap(QSize(16, 16)).toImage(), before);
 }

@@ -28,6 +28,8 @@ void clearValues()
     ConfigKeyApi.clear();
     ConfigDetails.clear();
     ConfigAutoImprimir.clear();
+    ConfigAlertaOffline.clear();
+    ConfigAlertaMinutos.clear();
     ConfigUrl.clear();
     ConfigEstacao.clear();
 }
@@ -49,7 +51,7 @@ TEST(SettingsStartup, CreatesTheFileWithTheMainWindowDefaults)
     EXPECT_EQ(text,
               QByteArray("[zoruconfig]\norderlist=20\ntimerapi=35\nhomolog=1\nkeyapi=\ndetails=0\nurl=") +
                   settings::kUrlProducao +
-                  "\nautoimprimir=0\nestacao=" + settings::repairedEstacao(QString()).toUtf8() + "\n");
+                  "\nautoimprimir=0\nalertaoffline=5\nalertaminutos=10\nestacao=" + settings::repairedEstacao(QString()).toUtf8() + "\n");
 }
 
 // Every counter of a pharmacy needs a name that fits its column: the host name unless one is set.
@@ -113,6 +115,15 @@ TEST(SettingsStartup, RepairsEachKeyAndWritesTheRepairBack)
         {"autoimprimir=sim", "autoimprimir", "0", "0"},
         {"", "autoimprimir", "0", "0"},
         {"keyapi=K3y", "keyapi", "K3y", "K3y"},
+        {"", "alertaoffline", "5", "5"},
+        {"alertaoffline=0", "alertaoffline", "1", "1"},
+        {"alertaoffline=61", "alertaoffline", "60", "60"},
+        {"alertaoffline=15", "alertaoffline", "15", "15"},
+        {"alertaoffline=dez", "alertaoffline", "5", "5"},
+        {"", "alertaminutos", "10", "10"},
+        {"alertaminutos=0", "alertaminutos", "1", "1"},
+        {"alertaminutos=121", "alertaminutos", "120", "120"},
+        {"alertaminutos=45", "alertaminutos", "45", "45"},
         {"url=https://hub.local/v2/orders/", "url", "https://hub.local/v2/orders/",
          "https://hub.local/v2/orders/"},
     };
@@ -122,13 +133,15 @@ TEST(SettingsStartup, RepairsEachKeyAndWritesTheRepairBack)
         exe.write("velcarion-zoru.ini", QByteArray("[ZoruConfig]\r\n") + c.line + "\r\n");
         ASSERT_TRUE(settings::loadAtStartup()) << c.line;
         const QString key = QString::fromLatin1(c.key);
-        const QString inForce = key == "orderlist"      ? ConfigOrderList
-                                : key == "timerapi"     ? ConfigTimerApi
-                                : key == "homolog"      ? ConfigHomolog
-                                : key == "details"      ? ConfigDetails
-                                : key == "keyapi"       ? ConfigKeyApi
-                                : key == "autoimprimir" ? ConfigAutoImprimir
-                                                        : ConfigUrl;
+        const QString inForce = key == "orderlist"       ? ConfigOrderList
+                                : key == "timerapi"      ? ConfigTimerApi
+                                : key == "homolog"       ? ConfigHomolog
+                                : key == "details"       ? ConfigDetails
+                                : key == "keyapi"        ? ConfigKeyApi
+                                : key == "autoimprimir"  ? ConfigAutoImprimir
+                                : key == "alertaoffline" ? ConfigAlertaOffline
+                                : key == "alertaminutos" ? ConfigAlertaMinutos
+                                                         : ConfigUrl;
         EXPECT_EQ(inForce, c.value) << c.line;
         EXPECT_EQ(exe.settingsValue(c.key), c.written) << c.line;
     }

@@ -1,0 +1,53 @@
+#include "orders/waiting_age.h"
+
+#include <algorithm>
+
+namespace orders {
+
+QDateTime feedMoment(const QString& date)
+{
+    const QString text = date.trimmed();
+    QDateTime t = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!t.isValid())
+        t = QDateTime::fromString(text, Qt::ISODate);
+    if (!t.isValid() || text.size() < 16 || text.at(10) != QLatin1Char('T'))
+        return {};
+    // Without a zone Qt takes local time; the hub's clock is UTC.
+    if (t.timeSpec() == Qt::LocalTime)
+        t.setTimeSpec(Qt::UTC);
+    return t.toUTC();
+}
+
+EntryMoments entryMoments(const std::vector<FeedEntry>& entries)
+{
+    EntryMoments out;
+    out.reserve(qsizetype(entries.size()));
+    for (const FeedEntry& e : entries) {
+        const QDateTime t = feedMoment(e.date);
+        if (t.isValid())
+            out.insert(e.id, t);
+    }
+    return out;
+}
+
+std::optional<int> oldestWaitMinutes(const std::vector<ListedOrder>& rows, const EntryMoments& moments,
+                                     const QDateTime& now)
+{
+    std::optional<QDateTime> oldest;
+    for (const ListedOrder& r : rows) {
+        const auto it = moments.constFind(r.zoruId);
+        if (it != moments.constEnd() && (!oldest || *it < *oldest))
+            oldest = *it;
+    }
+    if (!oldest)
+        return std::nullopt;
+    const qint64 secs = oldest->secsTo(now);
+    return int(std::max<qint64>(0, secs / 60));
+}
+
+QString waitingTooLongText(int minutes)
+{
+    return QStringLiteral("HÁ PEDIDO ESPERANDO HÁ %1 MIN").arg(minutes);
+}
+
+} // namespace orders

@@ -1,0 +1,113 @@
+// The watch's logic: when silence raises the alarm and when it repeats, how old the oldest order is.
+#include "orders/silence_alarm.h"
+#include "orders/waiting_age.h"
+
+#include <gtest/gtest.h>
+
+using orders::SilenceAlarm;
+using Action = SilenceAlarm::Action;
+
+namespace {
+
+const QDateTime kStart = QDateTime(QDate(2024, 3, 5), QTime(14, 0), Qt::UTC);
+
+QDateTime at(int secs)
+{
+    return kStart.addSecs(secs);
+}
+
+} // namespace
+
+TEST(SilenceAlarm, RaisesAfterTheSilenceRepeatsEveryAsManyMinutesAndRecoversOnce)
+{
+    SilenceAlarm alarm(kStart);
+    // alertaoffline 5, timerapi 35: the alarm at 5 minutes without a list, then every 5 minutes.
+    const struct {
+        int secs;
+        bool list;
+        Action expected;
+    } steps[] = {
+        {60, true, Action::None},   {359, false, Action::None},   {360, false, Action::Raise},
+        {361, false, Action::None}, {659, false, Action::None},   {660, false, Action::Repeat},
+        {900, false, Action::None}, {960, false, Action::Repeat}, {970, true, Action::Recovered},
+        {1005, true, Action::None}, {1304, false, Action::None},  {1305, false, Action::Raise},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.secs);
+        const Action a = s.list ? alarm.listGot(at(s.secs)) : alarm.check(at(s.secs), 5, 35);
+        EXPECT_EQ(a, s.expected);
+    }
+    EXPECT_TRUE(alarm.raised());
+    EXPECT_EQ(alarm.lastList(), at(1005));
+}
+
+TEST(SilenceAlarm, ALongPollingIntervalIsNotTakenForSilence)
+{
+    // alertaoffline 1 with timerapi 600: a list is due only every ten minutes.
+    const struct {
+        int alertMinutes;
+        int intervalSecs;
+        int firstAlarmSecs;
+    } cases[] = {{1, 35, 95}, {1, 600, 660}, {5, 600, 660}, {60, 1800, 3600}, {5, 35, 300}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.intervalSecs);
+        SilenceAlarm alarm(kStart);
+        EXPECT_EQ(alarm.check(at(c.firstAlarmSecs - 1), c.alertMinutes, c.intervalSecs), Action::None);
+        EXPECT_EQ(alarm.check(at(c.firstAlarmSecs), c.alertMinutes, c.intervalSecs), Action::Raise);
+    }
+}
+
+TEST(SilenceAlarm, TextsGiveTheLocalTimeOfTheLastListAndOfTheReturn)
+{
+    const QDateTime local(QDate(2024, 3, 5), QTime(9, 7, 59));
+    EXPECT_EQ(orders::silenceText(local), QStringLiteral("SEM RECEBER PEDIDOS DA ZORU DESDE 09:07"));
+    EXPECT_EQ(orders::silenceOverText(local),
+              QStringLiteral("RECEBENDO PEDIDOS DA ZORU NOVAMENTE DESDE 09:07"));
+}
+
+TEST(WaitingAge, TheFeedDateIsReadWholeWithItsZone)
+{
+    const struct {
+        const char* date;
+        QDateTime utc; // invalid: no moment
+    } cases[] = {
+        {"2024-03-05T14:30:00.000Z", QDateTime(QDate(2024, 3, 5), QTime(14, 30), Qt::UTC)},
+        {"2024-03-05T14:30:00Z", QDateTime(QDate(2024, 3, 5), QTime(14, 30), Qt::UTC)},
+        {"2024-03-05T11:30:00.000-03:00", QDateTime(QDate(2024, 3, 5), QTime(14, 30), Qt::UTC)},
+        {"2024-03-05T14:30:00", QDateTime(QDate(2024, 3, 5), QTime(14, 30), Qt::UTC)},
+        {"2024-03-05", QDateTime()},
+        {"", QDateTime()},
+        {"ontem", QDateTime()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.date);
+        const QDateTime t = orders::feedMoment(QString::fromLatin1(c.date));
+        EXPECT_EQ(t.isValid(), c.utc.isValid());
+        if (c.utc.isValid())
+            EXPECT_EQ(t.toMSecsSinceEpoch(), c.utc.toMSecsSinceEpoch());
+    }
+}
+
+TEST(WaitingAge, TheOldestOfTheRowsGivesTheAgeInWholeMinutes)
+{
+    const std::vector<FeedEntry> feed{
+        {"1", "5531", "2024-03-05T14:16:30.000Z", "CREATED"},
+        {"2", "5532", "2024-03-05T14:01:00.000Z", "CREATED"}, // the oldest, not a pending row below
+        {"3", "5533", "2024-03-05T14:05:01.000Z", "CONFIRMED"},
+        {"4", "5534", "sem data", "CREATED"},
+    };
+    const orders::EntryMoments moments = orders::entryMoments(feed);
+    EXPECT_EQ(moments.size(), 3);
+    auto row = [](const char* zoruId) { return orders::ListedOrder{zoruId, "x", "CREATED", "Criado"}; };
+    const QDateTime now(QDate(2024, 3, 5), QTime(14, 16), Qt::UTC);
+    EXPECT_EQ(orders::oldestWaitMinutes({row("1"), row("3"), row("4")}, moments, now), 10);
+    EXPECT_EQ(orders::oldestWaitMinutes({row("1")}, moments, now), 0); // ahead of this clock
+    EXPECT_EQ(orders::oldestWaitMinutes({row("4")}, moments, now), std::nullopt);
+    EXPECT_EQ(orders::oldestWaitMinutes({}, moments, now), std::nullopt);
+
+    // "More than alertaminutos": 10 whole minutes is not yet too long for 10.
+    EXPECT_FALSE(orders::waitsTooLong(10, 10));
+    EXPECT_TRUE(orders::waitsTooLong(11, 10));
+    EXPECT_FALSE(orders::waitsTooLong(std::nullopt, 1));
+    EXPECT_EQ(orders::waitingTooLongText(14), QStringLiteral("HÁ PEDIDO ESPERANDO HÁ 14 MIN"));
+}
