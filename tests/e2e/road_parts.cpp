@@ -130,7 +130,7 @@ bool ProgramRun::install(const HubProcess& hub, const QString& token, const QStr
                          const QString& dbPath, const QString& dbPassword)
 {
     QDir().mkpath(m_folder);
-    for (const char* name : {"velcarion-zoru", "alert.wav", "zoru2.wav"}) {
+    for (const char* name : {"velcarion-zoru", "alert.wav", "zoru2.wav", "semzoru.wav", "cancelado.wav"}) {
         const QString from = QStringLiteral(ZORU_BUILD_DIR "/") + QLatin1String(name);
         if (!QFile::copy(from, m_folder + QLatin1Char('/') + QLatin1String(name)))
             return false;

@@ -17,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
@@ -269,12 +270,17 @@ TEST_F(RoadTest, OneOrderFromTheFeedToThePointOfSale)
         waitFor([](const QJsonObject& st) { return !st.value(QLatin1String("mainVisible")).toBool(); }, 5000))
         << qPrintable(dump(s));
     EXPECT_TRUE(s.value(QLatin1String("trayIconVisible")).toBool());
-    // The tray icon carries the count of pending orders: a red badge, and the tooltip, which also
-    // counts the pharmacy's counters watching (this one alone) once a round with the database has.
-    const QString toolTip =
-        QStringLiteral("Velcarion Zoru - %1 pedido(s) aguardando (1 estações ativas)").arg(pendingRows);
+    // The tray icon carries the count of pending orders: a red badge, and the tooltip. The sample
+    // orders came long ago, so it gives the oldest one's wait in minutes; it also counts the
+    // pharmacy's counters watching (this one alone) once a round with the database has.
+    const QRegularExpression toolTip(
+        QStringLiteral("^Velcarion Zoru - %1 pedido\\(s\\) aguardando - o mais antigo há \\d+ min "
+                       "\\(1 estações ativas\\)$")
+            .arg(pendingRows));
     EXPECT_TRUE(waitFor(
-        [&](const QJsonObject& st) { return st.value(QLatin1String("trayToolTip")).toString() == toolTip; },
+        [&](const QJsonObject& st) {
+            return toolTip.match(st.value(QLatin1String("trayToolTip")).toString()).hasMatch();
+        },
         40000))
         << qPrintable(dump(s));
     {

@@ -243,9 +243,12 @@ TEST_F(PollingTest, HiddenWindowWithOrdersRaisesThePopupAtEveryRefresh)
     // Its show handler plays the sound, and the tick starts it again.
     EXPECT_EQ(rec.sounds, (QStringList{"zoru2.wav", "zoru2.wav"}));
 
+    // These orders have waited for years: the popup says so, and the sound comes once more at the
+    // tick after the refresh, then again with the next refresh.
+    EXPECT_TRUE(frm_Alerta->lb_desc1_POPUP->text().startsWith("HÁ PEDIDO ESPERANDO HÁ "));
     mainWindow().ContadorSegundos() = 35;
     frmPRINCIPAL->TimerTimer();
-    EXPECT_EQ(rec.sounds.count("zoru2.wav"), 3);
+    EXPECT_EQ(rec.sounds.count("zoru2.wav"), 4);
     EXPECT_TRUE(frm_Alerta->isVisible());
 }
 
