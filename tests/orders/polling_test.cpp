@@ -139,12 +139,14 @@ TEST_F(PollingTest, EveryKindOfFailedRefreshIsFollowedByTheListAtTheNextInterval
         mainWindow().ContadorSegundos() = 0;
         const int before = feedReads();
         frmPRINCIPAL->TimerTimer();
-        if (UrlHomologacao == liveUrl)
+        if (UrlHomologacao == liveUrl) {
             EXPECT_EQ(feedReads(), before + 1);
+        }
         EXPECT_EQ(mainWindow().lb_Pendentes()->text(), QString::fromUtf8(c.status));
         EXPECT_EQ(winColorValue(mainWindow().circle_StatusApi()->brushColor()), c.light);
-        if (c.offline)
+        if (c.offline) {
             EXPECT_EQ(mainWindow().lb_PedidoRealizadoEM()->text(), QString::fromUtf8(c.offline));
+        }
         EXPECT_TRUE(mainWindow().TrayIcon()->toolTip().startsWith(
             QStringLiteral("Velcarion Zoru - %1 desde ").arg(QString::fromUtf8(c.toolTip))))
             << mainWindow().TrayIcon()->toolTip().toStdString();
@@ -172,7 +174,10 @@ TEST_F(PollingTest, EveryKindOfFailedRefreshIsFollowedByTheListAtTheNextInterval
         EXPECT_EQ(mainWindow().cl_Pedidos()->itemCount(), 5);
         EXPECT_EQ(mainWindow().lb_Pendentes()->text(), "Quantidade na Lista: 5");
         EXPECT_EQ(winColorValue(mainWindow().circle_StatusApi()->brushColor()), 7003136);
-        EXPECT_EQ(mainWindow().TrayIcon()->toolTip(), "Velcarion Zoru - 5 pedido(s) aguardando");
+        // The sample orders came long ago: the oldest one's wait follows the count.
+        EXPECT_TRUE(mainWindow().TrayIcon()->toolTip().startsWith(
+            "Velcarion Zoru - 5 pedido(s) aguardando - o mais antigo há "))
+            << mainWindow().TrayIcon()->toolTip().toStdString();
     }
 }
 
@@ -209,8 +214,8 @@ TEST_F(PollingTest, AMessageLeftOpenHoldsUpNeitherTheListNorTheAlerts)
             hub->sim().arriveOrder();
             const auto sounds = rec.sounds.count("zoru2.wav");
             QTRY_COMPARE(mainWindow().cl_Pedidos()->itemCount(), 5 + i);
-            QTRY_COMPARE(mainWindow().TrayIcon()->toolTip(),
-                         QStringLiteral("Velcarion Zoru - %1 pedido(s) aguardando").arg(5 + i));
+            QTRY_VERIFY(mainWindow().TrayIcon()->toolTip().startsWith(
+                QStringLiteral("Velcarion Zoru - %1 pedido(s) aguardando - o mais antigo há ").arg(5 + i)));
             QTRY_VERIFY(frm_Alerta->isVisible());
             QTRY_COMPARE(frm_Alerta->lb_NovosPedidosFila->text(),
                          QStringLiteral("Novos Pedidos na fila:%1").arg(5 + i));
