@@ -87,6 +87,7 @@ void createWindows()
     QObject::connect(w, &TfrmPRINCIPAL::listRefreshed, w, &TfrmPRINCIPAL::showWaitingOnTray);
     QObject::connect(w, &TfrmPRINCIPAL::listRefreshed, w, &TfrmPRINCIPAL::watchListGot);
     QObject::connect(w, &TfrmPRINCIPAL::listRefreshed, w, &TfrmPRINCIPAL::printNewOrders);
+    QObject::connect(w, &TfrmPRINCIPAL::listRefreshed, w, &TfrmPRINCIPAL::tellLateCancellations);
     QObject::connect(w, &TfrmPRINCIPAL::refreshFailed, w, &TfrmPRINCIPAL::showHubDownOnTray);
     // Orders kept in the journal go to the point of sale after each polling refresh, unless the
     // feed could not be read at all; they are settled by what the page just read shows.

@@ -7,13 +7,15 @@
 #include "ui/resize_layout.h"
 
 #include <QMainWindow>
+#include <QSet>
 #include <QSystemTrayIcon>
 #include <QTime>
 #include <memory>
 
 namespace pos {
 class PharmacyCounter;
-}
+struct FeedCancellation;
+} // namespace pos
 
 class ClickLabel;
 class ControlList;
@@ -47,11 +49,12 @@ struct PanelCaptions;
 //   pos/frm_pendentes.cpp          resolvePendingHandOffs (orders kept in the journal)
 //   pos/frm_imprimir.cpp           SpBTN_ImprimirClick
 //   pos/frm_auto_print.cpp         printing new pending orders by itself
+//   pos/frm_cancelamentos.cpp      cancellations on the hub after a hand-off or printout
 //   settings/frm_config_button.cpp spBTNConfigClick
 // The popup and the settings dialog signal (mainWindowWanted, applied); application.cpp connects
 // them to showFromPopup and resumePolling. The refresh and the tick announce what they ended with
 // (listRefreshed, refreshFailed, pollRefreshed); application.cpp connects those too, in one place,
-// to what acts on them (the tray, auto-print, the journal's resolution).
+// to what acts on them (the tray, auto-print, the journal's resolution, late cancellations).
 
 // The main window: the order list, the details panel, the filters and the two footer buttons,
 // with the polling timer, the tray icon and its menu. Its event handlers live in the folders of
@@ -113,6 +116,9 @@ public slots:
     // heartbeat, and each pending order printed once in the pharmacy ("autoimprimir"); run once no
     // operation waits.
     void printNewOrders();
+    // After a refresh that got a list: each cancellation on its page of an order already sent to
+    // the point of sale or printed in the pharmacy is told once, whichever counter sees it first.
+    void tellLateCancellations(const orders::RefreshReport& report);
 
 signals:
     // Every refresh of the list (the tick's, a filter's, the one after a hand-off) ends with one of
@@ -234,6 +240,9 @@ private:
     pos::PharmacyCounter& pharmacy();
     std::unique_ptr<pos::PharmacyCounter> m_pharmacy;
     int m_activeStations = -1; // the counters watching, as the last round saw them (-1: unknown)
+    // [cancellations after a hand-off or printout: pos/frm_cancelamentos.cpp]
+    void checkLateCancellations(const std::vector<pos::FeedCancellation>& candidates, const QString& station);
+    QSet<QString> m_lateCancelSettled; // told, here or by another counter: never asked again
 
     // Rebuilds the list after a hand-off and tells its result (also when the rebuild fails).
     void refreshAfterHandOff(const QString& result);

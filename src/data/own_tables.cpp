@@ -40,6 +40,18 @@ const std::vector<Table>& tables()
           {"INTERVALO", "INTEGER NOT NULL"}},
          {"CONSTRAINT PK_ZORU_ESTACOES PRIMARY KEY (ESTACAO)"},
          {}},
+        // One row per cancellation on the hub of an order already sent or printed, by the counter
+        // that told it: so it is told once, whichever counter sees it first and after a restart.
+        {"ZORU_CANCELAMENTOS",
+         "zoru_cancelamentos.sql",
+         {{"ORDER_ID", "VARCHAR(100) NOT NULL"},
+          {"ZORU_ID", "VARCHAR(100) NOT NULL"},
+          {"STATUS", "VARCHAR(30)"},
+          {"ENVIADO", "CHAR(1)"},
+          {"MOMENTO", "TIMESTAMP"},
+          {"ESTACAO", "VARCHAR(30)"}},
+         {"CONSTRAINT PK_ZORU_CANCELAMENTOS PRIMARY KEY (ORDER_ID, ZORU_ID)"},
+         {}},
     };
     return all;
 }

@@ -3,6 +3,7 @@
 #include "common/text.h"
 #include "data/fb_connection.h"
 #include "data/fb_statement.h"
+#include "data/own_schema.h"
 #include "pos/journal.h"
 #include "pos/pos_writer.h"
 
@@ -15,10 +16,14 @@ namespace {
 
 // A half-open range of CIRADO_EM: the server turns the texts into midnights, and the day never
 // reaches the SQL text.
+// %1: whether the hub cancelled the order after it was sent, from the program's table of
+// cancellations told (0 where the database has no such table).
 const char* const kHandOffsOfADay =
-    "SELECT CODIGO, CIRADO_EM, ORDER_ID, ID, CLIENTE, NOME, VALORTOTAL, CANCELADO FROM PEDIDOSWEB "
-    "WHERE CIRADO_EM >= :DESDE AND CIRADO_EM < :ATE "
+    "SELECT CODIGO, CIRADO_EM, ORDER_ID, ID, CLIENTE, NOME, VALORTOTAL, CANCELADO, %1 AS NA_ZORU "
+    "FROM PEDIDOSWEB P WHERE CIRADO_EM >= :DESDE AND CIRADO_EM < :ATE "
     "ORDER BY CIRADO_EM DESC, CODIGO DESC";
+const char* const kCancelledOnHub =
+    "(SELECT COUNT(*) FROM ZORU_CANCELAMENTOS Z WHERE Z.ORDER_ID = P.ORDER_ID AND Z.ENVIADO = 'S')";
 
 QString isoDay(const QDate& d)
 {
@@ -43,6 +48,8 @@ QString historyStateText(HistoryRow::State state)
         return QStringLiteral("Enviado");
     case HistoryRow::State::Cancelled:
         return QStringLiteral("Cancelado no PDV");
+    case HistoryRow::State::CancelledOnHub:
+        return QStringLiteral("Cancelado na Zoru depois do envio");
     case HistoryRow::State::Waiting:
         break;
     }
@@ -52,10 +59,13 @@ QString historyStateText(HistoryRow::State state)
 std::vector<HistoryRow> readHandOffs(FbConnection& c, const QDate& day, const QLocale& locale)
 {
     std::vector<HistoryRow> out;
+    // Only read: the program's table is asked about, never made here.
+    const bool toldTable = ownschema::readPresence(c).hasTable(QStringLiteral("ZORU_CANCELAMENTOS"));
     c.startTransaction(FbConnection::Access::ReadOnly);
     try {
         FbStatement s(c);
-        s.prepare(QLatin1String(kHandOffsOfADay));
+        s.prepare(QString::fromLatin1(kHandOffsOfADay)
+                      .arg(toldTable ? QLatin1String(kCancelledOnHub) : QLatin1String("0")));
         s.setText(QStringLiteral("DESDE"), isoDay(day));
         s.setText(QStringLiteral("ATE"), isoDay(day.addDays(1)));
         s.execute();
@@ -73,6 +83,9 @@ std::vector<HistoryRow> readHandOffs(FbConnection& c, const QDate& day, const QL
             // As the duplicate check reads it: a row that does not count as sent frees the order.
             if (!countsAsSent(s.value(QStringLiteral("CANCELADO"))))
                 r.state = HistoryRow::State::Cancelled;
+            // Cancelled at the point of sale as well: settled there, nothing left to do.
+            else if (s.asInt(QStringLiteral("NA_ZORU")) > 0)
+                r.state = HistoryRow::State::CancelledOnHub;
             out.push_back(std::move(r));
         }
         c.commit();

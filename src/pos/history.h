@@ -15,10 +15,11 @@ struct JournalEntry;
 
 struct HistoryRow {
     enum class State {
-        Sent,      // in PEDIDOSWEB
-        Cancelled, // in PEDIDOSWEB, not counted as sent (countsAsSent): cancelled by the point of sale
-                   // (CANCELADO 'Y') or left without a mark (NULL); a new hand-off goes through
-        Waiting    // in this workstation's journal, not written yet
+        Sent,           // in PEDIDOSWEB
+        Cancelled,      // in PEDIDOSWEB, not counted as sent (countsAsSent): cancelled by the point of sale
+                        // (CANCELADO 'Y') or left without a mark (NULL); a new hand-off goes through
+        CancelledOnHub, // in PEDIDOSWEB, then cancelled on the hub (told to the operator)
+        Waiting         // in this workstation's journal, not written yet
     };
     State state = State::Sent;
     QString time;     // of the hand-off; a waiting order of another day carries its date in front
@@ -29,7 +30,7 @@ struct HistoryRow {
     QString reason;   // Waiting: why its last resolution failed (empty before the first)
 };
 
-// "Enviado", "Cancelado no PDV", "Aguardando gravação no PDV".
+// "Enviado", "Cancelado no PDV", "Cancelado na Zoru depois do envio", "Aguardando gravação no PDV".
 QString historyStateText(HistoryRow::State state);
 
 // The hand-offs made on `day` (by their moment CIRADO_EM), newest first, then by CODIGO. One

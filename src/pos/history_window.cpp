@@ -85,6 +85,8 @@ public:
         case Qt::ForegroundRole:
             if (r.state == HistoryRow::State::Cancelled)
                 return QColor(170, 20, 20);
+            if (r.state == HistoryRow::State::CancelledOnHub)
+                return QColor(Qt::red);
             return {};
         case Qt::BackgroundRole:
             if (r.state == HistoryRow::State::Waiting)

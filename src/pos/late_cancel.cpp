@@ -1,6 +1,6 @@
 #include "pos/late_cancel.h"
 
-#include "data/memtable.h"
+#include "orders/feed.h"
 
 namespace pos {
 
@@ -18,28 +18,24 @@ QString momentText(const QDateTime& at, bool timeKnown)
 
 } // namespace
 
-std::vector<FeedCancellation> feedCancellations(const MemTable& list, const MemTable& cancelled)
+std::vector<FeedCancellation> feedCancellations(const std::vector<FeedEntry>& feed)
 {
     std::vector<FeedCancellation> out;
     QSet<QString> seen;
-    auto add = [&](const QString& zoruId, const QString& orderId, const QString& status) {
-        FeedCancellation c{orderId, zoruId, status};
-        if (!orderId.isEmpty() && !seen.contains(c.key())) {
+    // The list's own rule, so a request the list drops for its order's "CANCELED" entry is no
+    // second cancellation of that order.
+    const std::vector<bool> kept = orders::retainedEntries(feed);
+    for (size_t i = 0; i < feed.size(); ++i) {
+        const FeedEntry& e = feed[i];
+        // The hub's codes are exact.
+        if (e.status != kCanceled && !(e.status == kRequest && kept[i]))
+            continue;
+        FeedCancellation c{e.orderId, e.id, e.status};
+        if (!e.orderId.isEmpty() && !seen.contains(c.key())) {
             seen.insert(c.key());
             out.push_back(std::move(c));
         }
-    };
-    if (cancelled.isOpen())
-        for (const QStringList& r : cancelled.select(
-                 QString(), {QStringLiteral("CANCELADOS_ZORUID"), QStringLiteral("CANCELADOS_ORDERID")}))
-            add(r[0], r[1], kCanceled);
-    if (list.isOpen())
-        for (const QStringList& r :
-             list.select(QStringLiteral("STATUS = '%1' ").arg(kRequest),
-                         {QStringLiteral("ZORUID"), QStringLiteral("ORDERID"), QStringLiteral("STATUS")}))
-            // The table compares without regard to case; the hub's codes are exact.
-            if (r[2] == kRequest)
-                add(r[0], r[1], kRequest);
+    }
     return out;
 }
 
@@ -71,7 +67,7 @@ QString lateCancellationText(const LateCancellation& c)
                               "CANCELE-O NO DIZIVEZO E NÃO ENTREGUE!!!")
             .arg(c.cancellation.orderId, momentText(c.at, c.timeKnown));
     return QStringLiteral("O PEDIDO Nº %1 FOI CANCELADO NA ZORU,\rMAS JÁ FOI IMPRESSO %2.\r"
-                          "NÃO O SEPARE E NÃO ENTREGUE!!!")
+                          "CANCELE-O NO DIZIVEZO E NÃO ENTREGUE!!!")
         .arg(c.cancellation.orderId, momentText(c.at, c.timeKnown));
 }
 

@@ -48,7 +48,7 @@ PharmacyCounter::~PharmacyCounter()
         m_connection->close();
 }
 
-PharmacyLedger* PharmacyCounter::ledger()
+FbConnection* PharmacyCounter::connection()
 {
     if (!m_connection)
         m_connection = std::make_unique<FbConnection>();
@@ -58,6 +58,13 @@ PharmacyLedger* PharmacyCounter::ledger()
         if (!m_ports.openDatabase || !m_ports.openDatabase(*m_connection))
             return nullptr;
     }
+    return m_connection.get();
+}
+
+PharmacyLedger* PharmacyCounter::ledger()
+{
+    if (!connection())
+        return nullptr;
     if (!m_ledger)
         m_ledger = std::make_unique<PharmacyLedger>(*m_connection);
     if (!m_tablesReady) {
@@ -244,6 +251,57 @@ bool PharmacyCounter::printedInPharmacy(const QString& orderId, PrintedIn& out)
         return false;
     out = {p.station, p.moment, true};
     return true;
+}
+
+std::optional<LateDecision>
+PharmacyCounter::lateCancellations(const std::vector<FeedCancellation>& candidates, const QString& station)
+{
+    // Ids wider than the tables' columns were never sent, printed or noted.
+    std::vector<FeedCancellation> asked;
+    for (const FeedCancellation& c : candidates)
+        if (c.orderId.size() <= 100 && c.zoruId.size() <= 100)
+            asked.push_back(c);
+    if (asked.empty())
+        return LateDecision{};
+    FbConnection* c = connection();
+    if (!c)
+        return std::nullopt;
+    PosLook look;
+    try {
+        look = lookUpLateCancellations(*c, asked);
+    } catch (const ZoruError&) {
+        lost();
+        return std::nullopt;
+    }
+    PrintedOrders local = m_localFile.isEmpty() ? PrintedOrders() : PrintedOrders(m_localFile);
+    const bool localRead = local.load();
+    // As printedInPharmacy: the table, else what this counter's own file knows.
+    auto printedAt = [&](const QString& orderId) -> std::optional<PrintedAt> {
+        if (const auto it = look.printed.constFind(orderId); it != look.printed.constEnd())
+            return *it;
+        Printout p;
+        if (!localRead || !local.find(orderId, p))
+            return std::nullopt;
+        // Records of older versions hold only the day.
+        return PrintedAt{p.moment, !(p.station.isEmpty() && p.moment.time() == QTime(0, 0))};
+    };
+    LateDecision d = decideLateCancellations(asked, look, printedAt);
+    std::vector<LateCancellation> mine;
+    for (const LateCancellation& late : d.tell) {
+        try {
+            // Noted before it is told: a counter that dies now costs the message, never a second.
+            if (claimLateCancellation(*c, late, station))
+                mine.push_back(late);
+        } catch (const ZoruError&) {
+            // Not noted (the database has gone, or another counter's note is still being written):
+            // asked again at the next refresh.
+            lost();
+            break;
+        }
+        d.settled.insert(late.cancellation.key());
+    }
+    d.tell = std::move(mine);
+    return d;
 }
 
 QList<StationSeen> PharmacyCounter::stations(int days)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pos/late_cancel.h"
 #include "pos/pharmacy_ledger.h"
 #include "pos/printed_orders.h"
 
@@ -8,6 +9,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class FbConnection;
@@ -64,11 +66,20 @@ public:
     // own file when the table cannot be reached. False when neither knows of a printout.
     bool printedInPharmacy(const QString& orderId, PrintedIn& out);
 
+    // The cancellations on the feed to tell now, after a refresh whose page holds some: those of
+    // orders sent to the point of sale or printed in the pharmacy (the table, or this counter's
+    // own file), each noted in the pharmacy's table before it is told, so the counter whose note
+    // commits tells it and no other. One read with the database, and one note per cancellation to
+    // tell. Nothing when the database cannot be reached: asked again at the next refresh.
+    std::optional<LateDecision> lateCancellations(const std::vector<FeedCancellation>& candidates,
+                                                  const QString& station);
+
     // The counters seen in the last `days` days (empty when the database cannot be reached).
     QList<StationSeen> stations(int days = 7);
 
 private:
     PharmacyLedger* ledger();
+    FbConnection* connection();
     void lost();
     QString printFailureMessage(const QString& orderId, const QString& why) const;
 

@@ -5,8 +5,8 @@
 #include "common/text.h"
 #include "widgets/controls.h"
 #include "widgets/dialog_wait.h"
-#include "widgets/palette.h"
 #include "widgets/message_fit.h"
+#include "widgets/palette.h"
 #include "widgets/pictures.h"
 
 #include <QEventLoop>
@@ -114,8 +114,8 @@ QRect TfrmATENCAO::messageRoom() const
 void TfrmATENCAO::layOutMessage()
 {
     const FittedMessage fitted =
-        fitMessage(displayLines(m_message), designFont(palette::kArial, kMessagePixels),
-                   messageRoom().size(), kMessageFloorPixels);
+        fitMessage(displayLines(m_message), designFont(palette::kArial, kMessagePixels), messageRoom().size(),
+                   kMessageFloorPixels);
     QFont f = lb_AtencaoMessagem->font();
     f.setPixelSize(fitted.pixelSize);
     lb_AtencaoMessagem->setFont(f);
@@ -125,10 +125,11 @@ void TfrmATENCAO::layOutMessage()
 
 struct TfrmATENCAO::Queued {
     QString message;
+    QString sound;
     bool done = false;
 };
 
-void TfrmATENCAO::showMessage(const QString& message, Repeat repeat)
+void TfrmATENCAO::showMessage(const QString& message, Repeat repeat, const QString& sound)
 {
     if (repeat == Repeat::NotWhileOpen) {
         if (m_outstanding.contains(message))
@@ -137,23 +138,23 @@ void TfrmATENCAO::showMessage(const QString& message, Repeat repeat)
     }
     if (BusyGuard::active()) {
         QPointer<TfrmATENCAO> self(this);
-        BusyGuard::whenIdle([self, message, repeat] {
+        BusyGuard::whenIdle([self, message, repeat, sound] {
             if (self)
-                self->showInTurn(message, repeat);
+                self->showInTurn(message, repeat, sound);
         });
         return;
     }
-    showInTurn(message, repeat);
+    showInTurn(message, repeat, sound);
 }
 
-void TfrmATENCAO::showInTurn(const QString& message, Repeat repeat)
+void TfrmATENCAO::showInTurn(const QString& message, Repeat repeat, const QString& sound)
 {
     QPointer<TfrmATENCAO> self(this);
     auto closed = qScopeGuard([self, message, repeat] {
         if (self && repeat == Repeat::NotWhileOpen)
             self->m_outstanding.removeOne(message);
     });
-    auto mine = std::make_shared<Queued>(Queued{message});
+    auto mine = std::make_shared<Queued>(Queued{message, sound});
     m_queue.push_back(mine);
     // A caller that asks while a message is on screen runs inside that message's wait, above its
     // caller on the stack; so whichever caller is on top shows the next message in line, and each
@@ -184,9 +185,11 @@ void TfrmATENCAO::showNow(Queued& entry)
 {
     m_showing = true;
     setMessage(entry.message);
+    m_sound = entry.sound;
     QEventLoop loop;
     connect(this, &QDialog::finished, &loop, [&] {
         m_showing = false;
+        m_sound = QStringLiteral("alert.wav");
         entry.done = true;
         loop.quit();
     });
@@ -218,7 +221,7 @@ void TfrmATENCAO::FormShow()
         static_cast<int>(roundHalfEven(outer.width() / 2.0 - lb_AtencaoMessagem->width() / 2.0)),
         static_cast<int>(roundHalfEven(outer.height() / 2.0 - lb_AtencaoMessagem->height() / 2.0)));
     lb_AtencaoMessagem->setAlignment(Qt::AlignCenter);
-    platform().playSound(QStringLiteral("alert.wav"));
+    platform().playSound(m_sound);
 }
 
 void TfrmATENCAO::lb_AtencaoOkClick()
@@ -233,10 +236,10 @@ void TfrmATENCAO::BlinkStep()
     shape_Alerta->setPenColor(winColor(orange ? kRed : kYellow));
 }
 
-void showAttention(const QString& message, TfrmATENCAO::Repeat repeat)
+void showAttention(const QString& message, TfrmATENCAO::Repeat repeat, const QString& sound)
 {
     if (frmATENCAO)
-        frmATENCAO->showMessage(message, repeat);
+        frmATENCAO->showMessage(message, repeat, sound);
     else
         platform().messageBox(message);
 }

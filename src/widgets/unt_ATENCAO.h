@@ -26,7 +26,9 @@ public:
     // messages are shown one after another, in the order asked, each with its sound. Asked for
     // inside an operation (a BusyGuard held), it returns at once and the message comes up once
     // the operation has ended: no operation waits for the operator (common/busy.h).
-    void showMessage(const QString& message, Repeat repeat = Repeat::Always);
+    // `sound` in place of "alert.wav" for a message that must stand out.
+    void showMessage(const QString& message, Repeat repeat = Repeat::Always,
+                     const QString& sound = QStringLiteral("alert.wav"));
     // The message caption; lines are separated by "\r" or "\r\n".
     void setMessage(const QString& message);
     QString message() const { return m_message; }
@@ -53,12 +55,13 @@ protected:
 
 private:
     struct Queued;
-    void showInTurn(const QString& message, Repeat repeat);
+    void showInTurn(const QString& message, Repeat repeat, const QString& sound);
     void showNow(Queued& entry);
     void layOutMessage();
 
     QString m_message;
-    QStringList m_outstanding; // asked for NotWhileOpen and not closed yet
+    QStringList m_outstanding;                     // asked for NotWhileOpen and not closed yet
+    QString m_sound = QStringLiteral("alert.wav"); // of the message on screen
     bool m_showing = false;
     std::deque<std::shared_ptr<Queued>> m_queue; // asked for, not shown yet
 };
@@ -66,4 +69,5 @@ private:
 extern TfrmATENCAO* frmATENCAO;
 
 // Sets the attention message and shows the dialog modally (the usual way to tell the operator).
-void showAttention(const QString& message, TfrmATENCAO::Repeat repeat = TfrmATENCAO::Repeat::Always);
+void showAttention(const QString& message, TfrmATENCAO::Repeat repeat = TfrmATENCAO::Repeat::Always,
+                   const QString& sound = QStringLiteral("alert.wav"));

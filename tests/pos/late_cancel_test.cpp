@@ -1,35 +1,10 @@
 // Which cancellations on the feed are told: those of orders handed off or printed, once each.
-#include "data/memtable.h"
 #include "orders/feed.h"
 #include "pos/late_cancel.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// The two tables as a rebuild leaves them for this feed: the list under the "Pendentes" filter.
-void rebuild(const std::vector<FeedEntry>& feed, MemTable& list, MemTable& cancelled)
-{
-    orders::defineOrderListTable(list);
-    orders::defineCancelledTable(cancelled);
-    const std::vector<bool> keep = orders::retainedEntries(feed);
-    for (size_t i = 0; i < feed.size(); ++i) {
-        if (feed[i].status == "CANCELED") {
-            cancelled.append();
-            cancelled.setValue("CANCELADOS_ZORUID", feed[i].id);
-            cancelled.setValue("CANCELADOS_ORDERID", feed[i].orderId);
-        }
-        if (!keep[i])
-            continue;
-        list.append();
-        list.setValue("ZORUID", feed[i].id);
-        list.setValue("ORDERID", feed[i].orderId);
-        list.setValue("STATUS", feed[i].status);
-    }
-    const orders::StatusFilter f = orders::statusFilter("Pendentes");
-    list.setFilter(f.text);
-    list.setFiltered(f.filtered);
-}
 
 QStringList keys(const std::vector<pos::FeedCancellation>& cs)
 {
@@ -41,25 +16,22 @@ QStringList keys(const std::vector<pos::FeedCancellation>& cs)
 
 } // namespace
 
-TEST(LateCancel, TheFeedsCancellationsComeFromBothTablesWhateverTheFilter)
+TEST(LateCancel, TheFeedsCancellationsAsTheListReadsThem)
 {
-    MemTable list, cancelled;
-    rebuild({{"1", "5531", "", "CREATED"},
-             {"2", "5531", "", "CANCELED"},
-             {"3", "5532", "", "CANCELLATION_REQUEST"},
-             {"4", "5533", "", "cancellation_request"}, // not the hub's code
-             {"5", "5534", "", "CREATED"},
-             {"6", "5535", "", "CANCELED"}},
-            list, cancelled);
-    const int shown = list.recordCount();
-    EXPECT_EQ(keys(pos::feedCancellations(list, cancelled)),
-              (QStringList{"5531|2|CANCELED", "5535|6|CANCELED", "5532|3|CANCELLATION_REQUEST"}));
-    // Only read: the list shows what it showed.
-    EXPECT_EQ(list.recordCount(), shown);
-    EXPECT_TRUE(list.filtered());
-
-    MemTable closedList, closedCancelled;
-    EXPECT_TRUE(pos::feedCancellations(closedList, closedCancelled).empty());
+    const std::vector<FeedEntry> feed{
+        {"1", "5531", "", "CREATED"},
+        {"2", "5531", "", "CANCELED"},
+        {"3", "5532", "", "CANCELLATION_REQUEST"},
+        {"4", "5533", "", "cancellation_request"}, // not the hub's code
+        {"5", "5534", "", "CREATED"},
+        {"6", "5535", "", "CANCELED"},
+        {"7", "5535", "", "CANCELLATION_REQUEST"}, // dropped by the list for its CANCELED entry
+        {"6", "5535", "", "CANCELED"},             // the same entry twice
+        {"8", "", "", "CANCELED"},
+    };
+    EXPECT_EQ(keys(pos::feedCancellations(feed)),
+              (QStringList{"5531|2|CANCELED", "5532|3|CANCELLATION_REQUEST", "5535|6|CANCELED"}));
+    EXPECT_TRUE(pos::feedCancellations({}).empty());
 }
 
 TEST(LateCancel, TellsHandedOffOrPrintedOrdersOnceAndLooksAgainAtTheOthers)
@@ -94,8 +66,8 @@ TEST(LateCancel, TellsHandedOffOrPrintedOrdersOnceAndLooksAgainAtTheOthers)
          "O PEDIDO Nº 5531 FOI CANCELADO NA ZORU,\rMAS JÁ FOI ENVIADO PARA O PDV ÀS 14:30.\rCANCELE-O NO "
          "DIZIVEZO E NÃO ENTREGUE!!!"},
         {"5532|3", false,
-         "O PEDIDO Nº 5532 FOI CANCELADO NA ZORU,\rMAS JÁ FOI IMPRESSO ÀS 15:02.\rNÃO O SEPARE E NÃO "
-         "ENTREGUE!!!"},
+         "O PEDIDO Nº 5532 FOI CANCELADO NA ZORU,\rMAS JÁ FOI IMPRESSO ÀS 15:02.\rCANCELE-O NO "
+         "DIZIVEZO E NÃO ENTREGUE!!!"},
         {"5533|4", true, nullptr},
         {"5535|7", true, nullptr},
     };

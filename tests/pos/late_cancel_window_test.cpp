@@ -1,0 +1,222 @@
+// An order cancelled on the hub after it went to the point of sale or was printed in the pharmacy:
+// told once with its own sound, whichever refresh, restart or counter sees it again; the history
+// marks it; a database that does not answer only delays the message.
+#include "handoff_fixture.h"
+
+#include "app/application.h"
+#include "app/unt_PRINCIPAL.h"
+#include "common/busy.h"
+#include "data/fb_connection.h"
+#include "data/fb_statement.h"
+#include "data/unt_DM.h"
+#include "hub/ZoruUNT.h"
+#include "orders/feed.h"
+#include "pos/history.h"
+#include "pos/history_window.h"
+#include "pos/late_cancel.h"
+#include "pos/pharmacy_counter.h"
+#include "pos/pharmacy_ledger.h"
+#include "settings/settings.h"
+#include "support/condition_wait.h"
+#include "support/firebird_env.h"
+#include "support/tcp_tools.h"
+
+#include <QAbstractItemModel>
+#include <QColor>
+#include <QTableView>
+#include <QTemporaryDir>
+
+namespace {
+
+QString entry(int id, const QString& order, const char* status)
+{
+    return QStringLiteral(R"({"id":%1,"order_id":"%2","date":"2024-03-05T14:30:00.000Z","status":"%3"})")
+        .arg(id)
+        .arg(order, QLatin1String(status));
+}
+
+QString sentText(const QString& orderId, const QDateTime& at)
+{
+    return QStringLiteral("O PEDIDO Nº %1 FOI CANCELADO NA ZORU,\rMAS JÁ FOI ENVIADO PARA O PDV ÀS %2.\r"
+                          "CANCELE-O NO DIZIVEZO E NÃO ENTREGUE!!!")
+        .arg(orderId, at.toString(QStringLiteral("HH:mm")));
+}
+
+QString printedText(const QString& orderId, const QDateTime& at)
+{
+    return QStringLiteral("O PEDIDO Nº %1 FOI CANCELADO NA ZORU,\rMAS JÁ FOI IMPRESSO ÀS %2.\r"
+                          "CANCELE-O NO DIZIVEZO E NÃO ENTREGUE!!!")
+        .arg(orderId, at.toString(QStringLiteral("HH:mm")));
+}
+
+} // namespace
+
+class LateCancelWindow : public HandoffFixture {
+protected:
+    // The feed from now on: these entries and nothing else.
+    void setFeed(const QStringList& entries)
+    {
+        hub->sim().setFeedBody(('[' + entries.join(',') + ']').toStdString());
+    }
+
+    // One refresh of the list, and whatever it left to run once it has ended.
+    void refreshAndSettle()
+    {
+        {
+            BusyGuard outer;
+            frmPRINCIPAL->ListaPedidos();
+        }
+        settleAfterOperations();
+    }
+
+    // Hands the order off through the window; its own message is left out of what follows.
+    QDateTime handOffNow(const postest::Order& o)
+    {
+        select(o);
+        closer->attentionMessages.clear();
+        EXPECT_EQ(handOff(), QString());
+        closer->attentionMessages.clear();
+        rec.sounds.clear();
+        const auto rows = orderRows(o.orderId);
+        EXPECT_EQ(rows.size(), 1);
+        return rows.value(0).value(QStringLiteral("CIRADO_EM")).toDateTime();
+    }
+
+    int lateSounds() const { return int(rec.sounds.count(QStringLiteral("cancelado.wav"))); }
+
+    // A counter of its own on the same database, with its own file of printouts.
+    std::unique_ptr<pos::PharmacyCounter> otherCounter()
+    {
+        pos::CounterPorts ports;
+        ports.openDatabase = [](FbConnection& c) { return dm::openSuiteDatabase(c); };
+        return std::make_unique<pos::PharmacyCounter>(std::move(ports), otherDir.filePath("impressos.txt"));
+    }
+
+    QTemporaryDir otherDir;
+};
+
+// Handed off, printed elsewhere in the pharmacy, neither: the first two are told at the refresh
+// that lists their cancellation, each once with its sound, and never again, not after a restart,
+// not by another counter; the history shows the handed-off one as cancelled on the hub, in red.
+TEST_F(LateCancelWindow, ToldOnceForSentAndPrintedOrdersNeverForTheOthers)
+{
+    const postest::Order sent = postest::pedidoPadrao(postest::uniqueOrderId());
+    const QDateTime sentAt = handOffNow(sent);
+    const QString printed = postest::uniqueOrderId();
+    const QString neither = postest::uniqueOrderId();
+    // Printed by another counter of the pharmacy.
+    const QDateTime printedAt = QDateTime(QDate::currentDate(), QTime(15, 2));
+    {
+        FbConnection c;
+        ASSERT_TRUE(dm::openSuiteDatabase(c));
+        pos::PharmacyLedger ledger(c);
+        ASSERT_TRUE(ledger.prepareTables());
+        ledger.round({QStringLiteral("BALCAO-2"), printedAt, 35, {}, {{printed, printedAt}}});
+    }
+
+    // Nothing cancelled yet: no word.
+    setFeed({entry(9101, sent.orderId, "CREATED"), entry(9103, neither, "CREATED")});
+    refreshAndSettle();
+    EXPECT_TRUE(closer->attentionMessages.isEmpty());
+
+    const QStringList cancelled{
+        entry(9102, sent.orderId, "CANCELED"), entry(9104, printed, "CANCELLATION_REQUEST"),
+        entry(9105, neither, "CANCELED"), entry(9106, postest::uniqueOrderId(), "CREATED")};
+    setFeed(cancelled);
+    refreshAndSettle();
+    EXPECT_EQ(closer->attentionMessages,
+              (QStringList{sentText(sent.orderId, sentAt), printedText(printed, printedAt)}));
+    EXPECT_EQ(lateSounds(), 2);
+    // The list is as the feed makes it, the cancelled entries kept apart.
+    EXPECT_EQ(dm_Velcarion_Zoru->FDMemTable_ItensCancelados.recordCount(), 2);
+
+    closer->attentionMessages.clear();
+    refreshAndSettle();
+    destroyWindows();
+    create();
+    refreshAndSettle();
+    EXPECT_TRUE(closer->attentionMessages.isEmpty()) << closer->attentionMessages.join('|').toStdString();
+    EXPECT_EQ(lateSounds(), 2);
+
+    // Another counter that reads the same page: settled, nothing to tell.
+    std::vector<FeedEntry> page;
+    for (int i = 0; i < 3; ++i)
+        page.push_back({QString::number(9102 + 2 * i),
+                        i == 0   ? sent.orderId
+                        : i == 1 ? printed
+                                 : neither,
+                        "", i == 1 ? "CANCELLATION_REQUEST" : "CANCELED"});
+    auto other = otherCounter();
+    const auto d = other->lateCancellations(pos::feedCancellations(page), QStringLiteral("BALCAO-3"));
+    ASSERT_TRUE(d.has_value());
+    EXPECT_TRUE(d->tell.empty());
+    EXPECT_EQ(d->settled, (QSet<QString>{sent.orderId + "|9102", printed + "|9104"}));
+
+    frmPRINCIPAL->showHistory();
+    HistoryWindow* h = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        h = frmPRINCIPAL->findChild<HistoryWindow*>();
+        return h && h->isVisible() && !h->rows().empty();
+    }));
+    int row = -1;
+    for (size_t i = 0; i < h->rows().size(); ++i)
+        if (h->rows()[i].orderId == sent.orderId)
+            row = int(i);
+    ASSERT_GE(row, 0);
+    QAbstractItemModel* m = h->table()->model();
+    const QModelIndex state = m->index(row, HistoryWindow::StateColumn);
+    EXPECT_EQ(m->data(state).toString(), QStringLiteral("Cancelado na Zoru depois do envio"));
+    EXPECT_EQ(m->data(state, Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
+}
+
+// Two counters that looked at the same moment: the one whose note commits tells, the other skips.
+TEST_F(LateCancelWindow, OfTwoCountersThatLookedAtOnceOnlyOneTells)
+{
+    const postest::Order o = postest::pedidoPadrao(postest::uniqueOrderId());
+    handOffNow(o);
+    const std::vector<pos::FeedCancellation> candidates{{o.orderId, QStringLiteral("9201"), "CANCELED"}};
+    FbConnection a, b;
+    ASSERT_TRUE(dm::openSuiteDatabase(a));
+    ASSERT_TRUE(dm::openSuiteDatabase(b));
+    const pos::LateDecision da =
+        pos::decideLateCancellations(candidates, pos::lookUpLateCancellations(a, candidates), {});
+    const pos::LateDecision db =
+        pos::decideLateCancellations(candidates, pos::lookUpLateCancellations(b, candidates), {});
+    ASSERT_EQ(da.tell.size(), 1u);
+    ASSERT_EQ(db.tell.size(), 1u);
+    EXPECT_TRUE(pos::claimLateCancellation(a, da.tell[0], QStringLiteral("BALCAO-1")));
+    EXPECT_FALSE(pos::claimLateCancellation(b, db.tell[0], QStringLiteral("BALCAO-2")));
+    // An order cancelled at the point of sale is no longer sent there: nothing to tell.
+    FbConnection c;
+    ASSERT_TRUE(dm::openSuiteDatabase(c));
+    c.startTransaction();
+    {
+        FbStatement s(c);
+        s.prepare(QStringLiteral("UPDATE PEDIDOSWEB SET CANCELADO = 'Y' WHERE ORDER_ID = :O"));
+        s.setText(QStringLiteral("O"), o.orderId);
+        s.execute();
+    }
+    c.commit();
+    const std::vector<pos::FeedCancellation> again{{o.orderId, QStringLiteral("9202"), "CANCELED"}};
+    EXPECT_TRUE(pos::decideLateCancellations(again, pos::lookUpLateCancellations(c, again), {}).tell.empty());
+}
+
+// The database gone at the check: no message, the list as always; told at the first refresh that
+// reaches the database again.
+TEST_F(LateCancelWindow, DatabaseDownDelaysTheMessageNeverLosesIt)
+{
+    TcpProxy proxy(3050);
+    pointAt(fbtest::database(), QStringLiteral("127.0.0.1/%1").arg(proxy.port()));
+    const postest::Order o = postest::pedidoPadrao(postest::uniqueOrderId());
+    const QDateTime sentAt = handOffNow(o);
+    setFeed({entry(9301, o.orderId, "CANCELED"), entry(9302, postest::uniqueOrderId(), "CREATED")});
+    proxy.cut();
+    refreshAndSettle();
+    EXPECT_TRUE(closer->attentionMessages.isEmpty()) << closer->attentionMessages.join('|').toStdString();
+    EXPECT_EQ(orders::pendingRows(dm_Velcarion_Zoru->FDMemTableJson_Lista_Pedidos).size(), 1u);
+
+    pointAt(fbtest::database());
+    refreshAndSettle();
+    EXPECT_EQ(closer->attentionMessages, QStringList{sentText(o.orderId, sentAt)});
+    EXPECT_EQ(lateSounds(), 1);
+}
