@@ -1,0 +1,98 @@
+// Prints what the pharmacy's round adds to each refresh when five counters share one database: the
+// heartbeat, the claims of a full page of pending orders and the active count, in one statement on
+// a kept connection, as each counter does it after every refresh. Two figures: a page whose orders
+// are all printed already (the usual refresh) and a page of new orders the five compete for.
+//   counters_bench [refreshes per counter (60)]
+//   (server and password: the ZORU_TEST_FB_* variables)
+#include "common/clock.h"
+#include "data/fb_connection.h"
+#include "pos/pharmacy_ledger.h"
+#include "support/firebird_env.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Figures {
+    double median, p90;
+};
+
+Figures figures(std::vector<double> ms)
+{
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms[ms.size() * 9 / 10]};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int refreshes = argc > 1 ? std::atoi(argv[1]) : 60;
+    if (!fbtest::configured()) {
+        std::fprintf(stderr, "counters_bench: set ZORU_TEST_FB_HOST and ZORU_TEST_FB_PASSWORD\n");
+        return 2;
+    }
+    QTemporaryDir dir;
+    if (!fbtest::makeServerWritable(dir.path()))
+        return 2;
+    const QString db = dir.filePath(QStringLiteral("bench.fdb"));
+    fbtest::createFreshDatabase(db);
+
+    constexpr int kCounters = 5;
+    std::vector<std::unique_ptr<FbConnection>> connections;
+    std::vector<std::unique_ptr<pos::PharmacyLedger>> ledgers;
+    for (int i = 0; i < kCounters; ++i) {
+        connections.push_back(std::make_unique<FbConnection>());
+        fbtest::configure(*connections.back(), db);
+        connections.back()->open();
+        ledgers.push_back(std::make_unique<pos::PharmacyLedger>(*connections.back()));
+        ledgers.back()->prepareTables();
+    }
+    QDateTime now = QDateTime::currentDateTime();
+    auto page = [](int first) {
+        QStringList ids;
+        for (int i = 0; i < pos::RoundRequest::kSlots; ++i)
+            ids << QString::number(first + i);
+        return ids;
+    };
+    // The usual refresh: the page was printed long ago; every counter's claims are refused.
+    const QStringList printed = page(1000);
+    QList<QPair<QString, QDateTime>> done;
+    for (const QString& id : printed)
+        done.append({id, now});
+    ledgers[0]->round({QStringLiteral("BALCAO 0"), now, 35, {}, done});
+
+    std::vector<double> usual, competing;
+    QElapsedTimer t;
+    for (int r = 0; r < refreshes; ++r) {
+        now = now.addSecs(7);
+        for (int i = 0; i < kCounters; ++i) {
+            t.start();
+            ledgers[size_t(i)]->round({QStringLiteral("BALCAO %1").arg(i), now, 35, printed, {}});
+            usual.push_back(t.nsecsElapsed() / 1e6);
+        }
+        // A page of new orders: the five claim the same twenty, one after the other.
+        const QStringList fresh = page(100000 + r * 100);
+        for (int i = 0; i < kCounters; ++i) {
+            t.start();
+            ledgers[size_t(i)]->round({QStringLiteral("BALCAO %1").arg(i), now, 35, fresh, {}});
+            competing.push_back(t.nsecsElapsed() / 1e6);
+        }
+    }
+    const Figures a = figures(usual);
+    const Figures b = figures(competing);
+    std::printf("pharmacy round, %d counters, one database, %d refreshes each\n", kCounters, refreshes);
+    std::printf("  page of %d printed orders: median %.2f ms, p90 %.2f ms\n", pos::RoundRequest::kSlots,
+                a.median, a.p90);
+    std::printf("  page of %d new orders:     median %.2f ms, p90 %.2f ms\n", pos::RoundRequest::kSlots,
+                b.median, b.p90);
+    return 0;
+}
