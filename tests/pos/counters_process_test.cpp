@@ -12,6 +12,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -21,15 +23,18 @@
 
 namespace {
 
-QString orderBody(const QString& orderId, const QString& customer)
+// The fixture's order document, its customer named as given.
+QString orderBody(const QString& customer)
 {
     QFile f(QStringLiteral(ZORU_TEST_DATA "/order-full.json"));
     if (!f.open(QIODevice::ReadOnly))
         return QString();
-    QString json = QString::fromUtf8(f.readAll());
-    json.replace(QStringLiteral("\"order_id\": 7101"), QStringLiteral("\"order_id\": %1").arg(orderId));
-    json.replace(QStringLiteral("Ana 😀 Souza"), customer);
-    return json;
+    QJsonObject order =
+        QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("order")).toObject();
+    QJsonObject who = order.value(QStringLiteral("customer")).toObject();
+    who[QStringLiteral("name")] = customer;
+    order[QStringLiteral("customer")] = who;
+    return QString::fromUtf8(QJsonDocument(order).toJson(QJsonDocument::Compact));
 }
 
 QString feedOf(const QStringList& ids)
@@ -93,10 +98,23 @@ public:
         }
     }
 
+    // What the program wrote to its output, for a failure's report.
+    QString output() const
+    {
+        QFile f(m_folder + QStringLiteral("/saida.log"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll().right(4000)) : QString();
+    }
+
 private:
     QString m_folder;
     std::unique_ptr<QProcess> m_process;
 };
+
+// Lets the counters run for a while, events served meanwhile.
+void letRun(int ms)
+{
+    waitUntil([] { return false; }, ms);
+}
 
 } // namespace
 
@@ -120,7 +138,7 @@ TEST(CountersProcess, EveryPendingOrderPrintsOnceAmongThreeCounters)
         const QString id = QStringLiteral("%1").arg(81000 + i);
         ids << id;
         hub.sim().setOrderBodyFor(id.toStdString(),
-                                  orderBody(id, QStringLiteral("%1 %2").arg(marker, id)).toStdString());
+                                  orderBody(QStringLiteral("%1 %2").arg(marker, id)).toStdString());
     }
     hub.sim().setFeedBody(feedOf(ids).toStdString());
     const PdfFolder pdfs(pdfFolder);
@@ -143,30 +161,40 @@ TEST(CountersProcess, EveryPendingOrderPrintsOnceAmongThreeCounters)
 
     std::vector<std::unique_ptr<CounterProcess>> counters;
     for (const char* name : {"BALCAO 1", "BALCAO 2", "CAIXA"})
-        counters.push_back(std::make_unique<CounterProcess>(dir.filePath(QLatin1String(name).toLower()),
+        counters.push_back(std::make_unique<CounterProcess>(dir.filePath(QString::fromLatin1(name).toLower()),
                                                             QLatin1String(name), hub.baseUrl(),
                                                             quint16(hub.sim().port()), proxy.port(), db));
     for (auto& c : counters)
         ASSERT_TRUE(c->start());
     // One is killed as soon as the printing has begun, and started again in its folder.
-    ASSERT_TRUE(waitUntil([&] { return total() >= 1; }, 90000)) << "nothing printed";
+    auto outputs = [&] {
+        QString all;
+        for (auto& c : counters)
+            all += QStringLiteral("--\n") + c->output();
+        return all.toStdString();
+    };
+    ASSERT_TRUE(waitUntil([&] { return total() >= 1; }, 90000)) << "nothing printed\n" << outputs();
     counters[2]->kill();
     ASSERT_TRUE(counters[2]->start());
-    ASSERT_TRUE(waitUntil([&] { return total() >= ids.size(); }, 120000)) << total() << " of " << ids.size();
+    ASSERT_TRUE(waitUntil([&] { return total() >= ids.size(); }, 120000))
+        << total() << " of " << ids.size() << "\n"
+        << outputs();
     // Every counter has had a round since: each knows the orders printed elsewhere.
-    QTest::qWait(40000);
+    letRun(40000);
 
     // The database stops answering for longer than a round, then comes back; a new order arrives.
     proxy.freeze(true);
-    QTest::qWait(45000);
+    letRun(45000);
     proxy.freeze(false);
     const QString late = QStringLiteral("81099");
     hub.sim().setOrderBodyFor(late.toStdString(),
-                              orderBody(late, marker + QStringLiteral(" ") + late).toStdString());
+                              orderBody(marker + QStringLiteral(" ") + late).toStdString());
     ids << late;
     hub.sim().setFeedBody(feedOf(ids).toStdString());
-    ASSERT_TRUE(waitUntil([&] { return total() >= ids.size(); }, 120000)) << total() << " of " << ids.size();
-    QTest::qWait(5000); // a second printout of anything would be there by now
+    ASSERT_TRUE(waitUntil([&] { return total() >= ids.size(); }, 120000))
+        << total() << " of " << ids.size() << "\n"
+        << outputs();
+    letRun(5000); // a second printout of anything would be there by now
 
     const auto n = printouts();
     for (const QString& id : ids)
