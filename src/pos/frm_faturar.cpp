@@ -12,6 +12,7 @@
 #include "pos/journal.h"
 #include "settings/settings.h"
 #include "widgets/controls.h"
+#include "widgets/edge_line.h"
 #include "widgets/unt_ATENCAO.h"
 
 #include <QComboBox>
@@ -44,6 +45,7 @@ QString utf8(const char* s)
 void TfrmPRINCIPAL::clearAfterHandOff()
 {
     cl_Itens->setItemCount(0);
+    m_watchLine->showText(QString());
     cl_Pedidos->setItemCount(0);
     ContadorSegundos = 0;
     lb_PEDIDO->resize(1000, lb_PEDIDO->height());
@@ -103,7 +105,7 @@ void TfrmPRINCIPAL::SpBTN_FaturarClick()
     dm.IniConn();
     if (!dm.ConexaoBanco->connected())
         return;
-    pos::PosWriter writer(*dm.ConexaoBanco);
+    pos::PosWriter writer(*dm.ConexaoBanco, ConfigEstacao);
     pos::HandOffResult r;
     try {
         r = pos::handOffToPos(writer, journal, entry, pos::hubCommit(production));

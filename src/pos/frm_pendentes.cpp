@@ -47,7 +47,7 @@ void TfrmPRINCIPAL::resolvePendingHandOffs(bool always, const pos::FeedView& fee
         r.left = journal.count();
     } else {
         try {
-            pos::PosWriter writer(*dm.ConexaoBanco);
+            pos::PosWriter writer(*dm.ConexaoBanco, ConfigEstacao);
             r = pos::resolvePending(writer, journal, pos::hubCommit(production), feed);
         } catch (const ZoruError& e) {
             noDatabase = e.text();

@@ -25,6 +25,19 @@ const char* const kHandOffsOfADay =
 const char* const kCancelledOnHub =
     "(SELECT COUNT(*) FROM ZORU_CANCELAMENTOS Z WHERE Z.ORDER_ID = P.ORDER_ID AND Z.ENVIADO = 'S')";
 
+// The same, with the counter the program's table of hand-offs names for that very row (PEDIDOWEB:
+// an order sent again after a cancellation names the later hand-off's counter on its later row).
+const char* const kHandOffsOfADayWithStation =
+    "SELECT P.CODIGO, P.CIRADO_EM, P.ORDER_ID, P.ID, P.CLIENTE, P.NOME, P.VALORTOTAL, P.CANCELADO, "
+    "E.ESTACAO, %1 AS NA_ZORU FROM PEDIDOSWEB P "
+    "LEFT JOIN ZORU_PDV_ENVIOS E ON E.ORDER_ID = P.ORDER_ID AND E.PEDIDOWEB = P.CODIGO "
+    "WHERE P.CIRADO_EM >= :DESDE AND P.CIRADO_EM < :ATE "
+    "ORDER BY P.CIRADO_EM DESC, P.CODIGO DESC";
+
+const char* const kAutoPrintsOfADay = "SELECT ORDER_ID, ESTACAO, MOMENTO FROM ZORU_IMPRESSOES "
+                                      "WHERE IMPRESSO = 1 AND MOMENTO >= :DESDE AND MOMENTO < :ATE "
+                                      "ORDER BY MOMENTO DESC, ORDER_ID";
+
 QString isoDay(const QDate& d)
 {
     return d.toString(Qt::ISODate);
@@ -50,6 +63,8 @@ QString historyStateText(HistoryRow::State state)
         return QStringLiteral("Cancelado no PDV");
     case HistoryRow::State::CancelledOnHub:
         return QStringLiteral("Cancelado na Zoru depois do envio");
+    case HistoryRow::State::Printed:
+        return QStringLiteral("Impresso automaticamente");
     case HistoryRow::State::Waiting:
         break;
     }
@@ -59,12 +74,16 @@ QString historyStateText(HistoryRow::State state)
 std::vector<HistoryRow> readHandOffs(FbConnection& c, const QDate& day, const QLocale& locale)
 {
     std::vector<HistoryRow> out;
-    // Only read: the program's table is asked about, never made here.
-    const bool toldTable = ownschema::readPresence(c).hasTable(QStringLiteral("ZORU_CANCELAMENTOS"));
+    // Only read: the program's tables are asked about, never made here. A database whose table
+    // lacks the column (or the table) shows no sender.
+    const auto presence = ownschema::readPresence(c);
+    const bool toldTable = presence.hasTable(QStringLiteral("ZORU_CANCELAMENTOS"));
+    const bool withStation =
+        presence.hasColumn(QStringLiteral("ZORU_PDV_ENVIOS"), QStringLiteral("ESTACAO"));
     c.startTransaction(FbConnection::Access::ReadOnly);
     try {
         FbStatement s(c);
-        s.prepare(QString::fromLatin1(kHandOffsOfADay)
+        s.prepare(QString::fromLatin1(withStation ? kHandOffsOfADayWithStation : kHandOffsOfADay)
                       .arg(toldTable ? QLatin1String(kCancelledOnHub) : QLatin1String("0")));
         s.setText(QStringLiteral("DESDE"), isoDay(day));
         s.setText(QStringLiteral("ATE"), isoDay(day.addDays(1)));
@@ -86,7 +105,37 @@ std::vector<HistoryRow> readHandOffs(FbConnection& c, const QDate& day, const QL
             // Cancelled at the point of sale as well: settled there, nothing left to do.
             else if (s.asInt(QStringLiteral("NA_ZORU")) > 0)
                 r.state = HistoryRow::State::CancelledOnHub;
+            if (withStation)
+                r.station = s.asString(QStringLiteral("ESTACAO")).trimmed();
             out.push_back(std::move(r));
+        }
+        c.commit();
+    } catch (...) {
+        rollbackQuietly(c);
+        throw;
+    }
+    return out;
+}
+
+std::vector<HistoryRow> readAutoPrints(FbConnection& c, const QDate& day, const QLocale& locale)
+{
+    std::vector<HistoryRow> out;
+    c.startTransaction(FbConnection::Access::ReadOnly);
+    try {
+        if (ownschema::readPresence(c).hasTable(QStringLiteral("ZORU_IMPRESSOES"))) {
+            FbStatement s(c);
+            s.prepare(QLatin1String(kAutoPrintsOfADay));
+            s.setText(QStringLiteral("DESDE"), isoDay(day));
+            s.setText(QStringLiteral("ATE"), isoDay(day.addDays(1)));
+            s.execute();
+            for (s.first(); !s.eof(); s.next()) {
+                HistoryRow r;
+                r.state = HistoryRow::State::Printed;
+                r.time = timeText(s.value(QStringLiteral("MOMENTO")).toDateTime().time(), locale);
+                r.orderId = s.asString(QStringLiteral("ORDER_ID"));
+                r.station = s.asString(QStringLiteral("ESTACAO")).trimmed();
+                out.push_back(std::move(r));
+            }
         }
         c.commit();
     } catch (...) {
@@ -122,9 +171,11 @@ std::vector<HistoryRow> waitingRows(const std::vector<JournalEntry>& entries, co
     return out;
 }
 
-std::vector<HistoryRow> mergeHistory(std::vector<HistoryRow> waiting, const std::vector<HistoryRow>& handOffs)
+std::vector<HistoryRow> mergeHistory(std::vector<HistoryRow> waiting, const std::vector<HistoryRow>& handOffs,
+                                     const std::vector<HistoryRow>& printed)
 {
     waiting.insert(waiting.end(), handOffs.begin(), handOffs.end());
+    waiting.insert(waiting.end(), printed.begin(), printed.end());
     return waiting;
 }
 

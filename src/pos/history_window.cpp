@@ -41,13 +41,13 @@ public:
     {
         return parent.isValid() ? 0 : int(m_rows.size());
     }
-    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 7; }
+    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 8; }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
         static const char* const titles[] = {"Hora",  "Nº Pedido", "Código Zoru", "Cliente",
-                                             "Total", "Situação",  "Motivo"};
-        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= 7)
+                                             "Total", "Situação",  "Motivo",      "Estação"};
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= 8)
             return QAbstractTableModel::headerData(section, orientation, role);
         return QString::fromUtf8(titles[section]);
     }
@@ -74,6 +74,8 @@ public:
                 return historyStateText(r.state);
             case HistoryWindow::ReasonColumn:
                 return r.reason;
+            case HistoryWindow::StationColumn:
+                return r.station;
             }
             return {};
         case Qt::ToolTipRole:
@@ -263,6 +265,7 @@ void HistoryWindow::load()
 
     std::vector<pos::HistoryRow> waiting = pos::waitingRows(pos::Journal().peek(), day, locale);
     std::vector<pos::HistoryRow> handOffs;
+    std::vector<pos::HistoryRow> printed;
     QString problem;
     QList<pos::StationSeen> seen;
     QString stationsProblem;
@@ -276,6 +279,7 @@ void HistoryWindow::load()
     } else {
         try {
             handOffs = pos::readHandOffs(*dm->ConexaoBanco, day, locale);
+            printed = pos::readAutoPrints(*dm->ConexaoBanco, day, locale);
         } catch (const ZoruError& e) {
             problem = QStringLiteral("NÃO FOI POSSÍVEL LER OS ENVIOS NO BANCO DE DADOS DO PDV:\r") + e.text();
         }
@@ -292,7 +296,8 @@ void HistoryWindow::load()
         return;
     showStations(seen, stationsProblem);
     const int count = int(handOffs.size());
-    display(day, pos::mergeHistory(std::move(waiting), handOffs), problem.isEmpty() ? count : -1, problem);
+    display(day, pos::mergeHistory(std::move(waiting), handOffs, printed), problem.isEmpty() ? count : -1,
+            problem);
 }
 
 void HistoryWindow::showStations(const QList<pos::StationSeen>& seen, const QString& problem)
@@ -320,14 +325,15 @@ void HistoryWindow::display(const QDate& day, std::vector<pos::HistoryRow> rows,
                             const QString& problem)
 {
     const QLocale locale;
-    int cancelled = 0, waiting = 0;
+    int cancelled = 0, waiting = 0, printed = 0;
     for (const pos::HistoryRow& r : rows) {
         cancelled += r.state == pos::HistoryRow::State::Cancelled;
         waiting += r.state == pos::HistoryRow::State::Waiting;
+        printed += r.state == pos::HistoryRow::State::Printed;
     }
     m_model->setRows(std::move(rows));
     m_shown = day;
-    for (int c : {TimeColumn, OrderColumn, HubCodeColumn, TotalColumn, StateColumn})
+    for (int c : {TimeColumn, OrderColumn, HubCodeColumn, TotalColumn, StateColumn, StationColumn})
         m_table->resizeColumnToContents(c);
 
     if (problem.isEmpty()) {
@@ -344,6 +350,8 @@ void HistoryWindow::display(const QDate& day, std::vector<pos::HistoryRow> rows,
                      .arg(handOffs)
                      .arg(dateText(day, locale))
                      .arg(cancelled);
+    if (printed > 0)
+        parts << QStringLiteral("%1 pedido(s) impresso(s) automaticamente.").arg(printed);
     parts << QStringLiteral("%1 pedido(s) aguardando gravação no PDV nesta estação.").arg(waiting);
     m_summary->setText(parts.join(QLatin1Char(' ')));
 }

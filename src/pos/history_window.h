@@ -55,7 +55,8 @@ public:
         CustomerColumn,
         TotalColumn,
         StateColumn,
-        ReasonColumn
+        ReasonColumn,
+        StationColumn // the counter that sent the order, or printed it by itself
     };
 
 private:

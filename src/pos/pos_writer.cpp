@@ -41,6 +41,10 @@ const char* const kReadMark = "SELECT MARCA FROM ZORU_PDV_ENVIOS WHERE ORDER_ID 
 const char* const kSetMark =
     "UPDATE ZORU_PDV_ENVIOS SET MARCA = :MARCA, PEDIDOWEB = :PEDIDOWEB, MOMENTO = CURRENT_TIMESTAMP "
     "WHERE ORDER_ID = :ORDERID";
+// The same trip, with the counter that hands the order off.
+const char* const kSetMarkAndStation =
+    "UPDATE ZORU_PDV_ENVIOS SET MARCA = :MARCA, PEDIDOWEB = :PEDIDOWEB, MOMENTO = CURRENT_TIMESTAMP, "
+    "ESTACAO = :ESTACAO WHERE ORDER_ID = :ORDERID";
 
 } // namespace
 
@@ -80,7 +84,9 @@ void PosWriter::prepareHandOffTable()
     if (m_handOffTableReady)
         return;
     // Without the right to create it, the hand-off goes on as it did before the table existed.
-    m_hasHandOffTable = ownschema::ensure(m_connection).hasTable(QLatin1String(kHandOffTable));
+    const ownschema::Presence p = ownschema::ensure(m_connection);
+    m_hasHandOffTable = p.hasTable(QLatin1String(kHandOffTable));
+    m_hasStationColumn = p.hasColumn(QLatin1String(kHandOffTable), QStringLiteral("ESTACAO"));
     m_handOffTableReady = true;
 }
 
@@ -117,15 +123,21 @@ void PosWriter::mark(const QString& orderId, const QString& token, qint64 code)
 {
     if (!m_hasHandOffTable)
         return;
-    FbStatement& s = preparedStatement(m_cmd->mark, kSetMark);
+    FbStatement& s = preparedStatement(m_cmd->mark, m_hasStationColumn ? kSetMarkAndStation : kSetMark);
+    if (m_hasStationColumn) {
+        if (m_station.isEmpty())
+            s.setNull(QStringLiteral("ESTACAO"));
+        else
+            s.setText(QStringLiteral("ESTACAO"), m_station);
+    }
     s.setText(QStringLiteral("MARCA"), token);
     s.setInt(QStringLiteral("PEDIDOWEB"), code);
     s.setText(QStringLiteral("ORDERID"), orderId);
     s.execute();
 }
 
-PosWriter::PosWriter(FbConnection& connection)
-    : m_connection(connection), m_cmd(std::make_unique<Statements>(connection))
+PosWriter::PosWriter(FbConnection& connection, QString station)
+    : m_connection(connection), m_cmd(std::make_unique<Statements>(connection)), m_station(std::move(station))
 {
 }
 

@@ -25,7 +25,8 @@ bool isLockConflict(const ZoruError& e);
 // the statements are prepared at first use and kept.
 class PosWriter {
 public:
-    explicit PosWriter(FbConnection& connection);
+    // `station`: this counter's name, kept with each order it hands off (empty: none).
+    explicit PosWriter(FbConnection& connection, QString station = QString());
     ~PosWriter();
     PosWriter(const PosWriter&) = delete;
     PosWriter& operator=(const PosWriter&) = delete;
@@ -47,15 +48,17 @@ public:
     void lock(const QString& orderId);
     // The mark of the hand-off whose rows are committed for that order (empty when none).
     QString writtenMark(const QString& orderId);
-    // Marks the order as written by that hand-off, in the open transaction.
+    // Marks the order as written by that hand-off, and by this counter, in the open transaction.
     void mark(const QString& orderId, const QString& token, qint64 code);
 
 private:
     struct Statements;
     FbConnection& m_connection;
     std::unique_ptr<Statements> m_cmd;
+    QString m_station;
     bool m_handOffTableReady = false;
     bool m_hasHandOffTable = false;
+    bool m_hasStationColumn = false; // a table the database would not complete lacks it
 };
 
 #ifdef ZORU_TEST_HOOKS
