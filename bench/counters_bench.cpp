@@ -1,7 +1,8 @@
 // Prints what the pharmacy's round adds to each refresh when five counters share one database: the
 // heartbeat, the claims of a full page of pending orders and the active count, in one statement on
 // a kept connection, as each counter does it after every refresh. Two figures: a page whose orders
-// are all printed already (the usual refresh) and a page of new orders the five compete for.
+// are all printed already (the usual refresh) and a page of new orders the five compete for; and
+// beside them what an order load adds (its record of who has the order open, and the read).
 //   counters_bench [refreshes per counter (60)]
 //   (server and password: the ZORU_TEST_FB_* variables)
 #include "common/clock.h"
@@ -70,7 +71,7 @@ int main(int argc, char** argv)
         done.append({id, now});
     ledgers[0]->round({QStringLiteral("BALCAO 0"), now, 35, {}, done});
 
-    std::vector<double> usual, competing;
+    std::vector<double> usual, competing, loads;
     QElapsedTimer t;
     for (int r = 0; r < refreshes; ++r) {
         now = now.addSecs(7);
@@ -86,13 +87,21 @@ int main(int argc, char** argv)
             ledgers[size_t(i)]->round({QStringLiteral("BALCAO %1").arg(i), now, 35, fresh, {}});
             competing.push_back(t.nsecsElapsed() / 1e6);
         }
+        // The five load the first new order, as counters looking at the same list do.
+        for (int i = 0; i < kCounters; ++i) {
+            t.start();
+            ledgers[size_t(i)]->opened(QStringLiteral("BALCAO %1").arg(i), fresh.constFirst(), now);
+            loads.push_back(t.nsecsElapsed() / 1e6);
+        }
     }
     const Figures a = figures(usual);
     const Figures b = figures(competing);
+    const Figures c = figures(loads);
     std::printf("pharmacy round, %d counters, one database, %d refreshes each\n", kCounters, refreshes);
     std::printf("  page of %d printed orders: median %.2f ms, p90 %.2f ms\n", pos::RoundRequest::kSlots,
                 a.median, a.p90);
     std::printf("  page of %d new orders:     median %.2f ms, p90 %.2f ms\n", pos::RoundRequest::kSlots,
                 b.median, b.p90);
+    std::printf("  an order load's record and read: median %.2f ms, p90 %.2f ms\n", c.median, c.p90);
     return 0;
 }

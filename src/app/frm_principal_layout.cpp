@@ -2,6 +2,7 @@
 #include "app/unt_PRINCIPAL.h"
 #include "orders/stage_entries.h"
 #include "widgets/controls.h"
+#include "widgets/edge_line.h"
 #include "widgets/palette.h"
 #include "widgets/pictures.h"
 
@@ -134,6 +135,13 @@ void TfrmPRINCIPAL::buildDetailsPanel()
     pal.setColor(QPalette::Base, winColor(15925247));
     cl_Itens->setPalette(pal);
     col->addWidget(cl_Itens, 1);
+    m_watchLine = new EdgeLine(cl_Itens);
+    m_watchLine->setObjectName(QStringLiteral("lb_OutrasEstacoes"));
+    m_watchLine->setFont(designFont(kArial, 12, true));
+    QPalette warn = m_watchLine->palette();
+    warn.setColor(QPalette::Window, QColor(255, 232, 170));
+    warn.setColor(QPalette::WindowText, QColor(170, 20, 20));
+    m_watchLine->setPalette(warn);
 
     line_Pedidos_Footer = greyLine(panel_DETAILS);
     col->addWidget(line_Pedidos_Footer);

@@ -230,6 +230,11 @@ private:
     void showDetailCaptions(const orderdetail::PanelCaptions& c);
     // Empties the details panel: no order header, the amount lines with their bare titles.
     void resetDetailsPanel();
+    // Over the foot of the item list: who else has the loaded order open, or who sent it.
+    class EdgeLine* m_watchLine = nullptr;
+    // Records this counter's load of the order shown and tells what the other counters did with
+    // it; runs once the load has ended, so the load never waits on the database.
+    void showWhoElseHasOrder();
     // Makes the item list paint its rows from the item table through the row template.
     void prepareItemRows();
 

@@ -52,6 +52,14 @@ const std::vector<Table>& tables()
           {"ESTACAO", "VARCHAR(30)"}},
          {"CONSTRAINT PK_ZORU_CANCELAMENTOS PRIMARY KEY (ORDER_ID, ZORU_ID)"},
          {}},
+        // One row per order and counter that loaded it, updated at each load: who else has it open.
+        {"ZORU_ABERTURAS",
+         "zoru_aberturas.sql",
+         {{"ORDER_ID", "VARCHAR(100) NOT NULL"},
+          {"ESTACAO", "VARCHAR(30) NOT NULL"},
+          {"MOMENTO", "TIMESTAMP NOT NULL"}},
+         {"CONSTRAINT PK_ZORU_ABERTURAS PRIMARY KEY (ORDER_ID, ESTACAO)"},
+         {{"IX_ZORU_ABERTURAS_ESTACAO", "ESTACAO, MOMENTO"}}},
     };
     return all;
 }

@@ -304,6 +304,20 @@ PharmacyCounter::lateCancellations(const std::vector<FeedCancellation>& candidat
     return d;
 }
 
+QString PharmacyCounter::orderOpened(const QString& station, const QString& orderId)
+{
+    // The moment of the load, taken before any wait.
+    const QDateTime now = zclock::now();
+    if (PharmacyLedger* shared = ledger()) {
+        try {
+            return watchLine(shared->opened(station, orderId, now), now);
+        } catch (const ZoruError&) {
+            lost();
+        }
+    }
+    return {};
+}
+
 QList<StationSeen> PharmacyCounter::stations(int days)
 {
     if (PharmacyLedger* shared = ledger()) {

@@ -73,6 +73,10 @@ public:
     // tell. Nothing when the database cannot be reached: asked again at the next refresh.
     std::optional<LateDecision> lateCancellations(const std::vector<FeedCancellation>& candidates,
                                                   const QString& station);
+    // Records that this counter loaded the order and gives the line the details panel shows about
+    // the other counters (watchLine); empty when there is nothing to say or the database cannot
+    // be reached within its bound.
+    QString orderOpened(const QString& station, const QString& orderId);
 
     // The counters seen in the last `days` days (empty when the database cannot be reached).
     QList<StationSeen> stations(int days = 7);

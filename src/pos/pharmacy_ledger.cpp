@@ -6,6 +6,7 @@
 #include "data/own_schema.h"
 
 #include <QSet>
+#include <algorithm>
 
 namespace pos {
 
@@ -100,6 +101,38 @@ const char* const kPrintedIn =
 const char* const kStationsSince = "SELECT ESTACAO, ULTIMA_LISTA, INTERVALO FROM ZORU_ESTACOES WHERE "
                                    "ULTIMA_LISTA >= :DESDE ORDER BY ESTACAO";
 
+// The load's record and read. Each counter drops only its own old rows, so two counters never
+// wait on each other's deletes; the sender is read where the table of hand-offs names it.
+QString openedSql(const ownschema::Presence& p)
+{
+    QString sent;
+    if (p.hasColumn(QStringLiteral("ZORU_PDV_ENVIOS"), QStringLiteral("ESTACAO")))
+        sent = QStringLiteral(
+            "  SELECT ESTACAO, MOMENTO FROM ZORU_PDV_ENVIOS WHERE ORDER_ID = :\"ID\" AND MARCA IS "
+            "NOT NULL\n    INTO :\"ENVIOU\", :\"ENVIADO\";\n");
+    else if (p.hasTable(QStringLiteral("ZORU_PDV_ENVIOS")))
+        sent =
+            QStringLiteral("  SELECT MOMENTO FROM ZORU_PDV_ENVIOS WHERE ORDER_ID = :\"ID\" AND MARCA IS NOT "
+                           "NULL\n    INTO :\"ENVIADO\";\n");
+    return QStringLiteral(
+               "EXECUTE BLOCK (EU VARCHAR(30) = :ESTACAO, AGORA TIMESTAMP = :AGORA, ID VARCHAR(100) = "
+               ":PEDIDO)\n"
+               "RETURNS (OUTRA VARCHAR(30), DESDE TIMESTAMP, ENVIOU VARCHAR(30), ENVIADO TIMESTAMP)\nAS\n"
+               "BEGIN\n"
+               "  UPDATE OR INSERT INTO ZORU_ABERTURAS (ORDER_ID, ESTACAO, MOMENTO)\n"
+               "    VALUES (:\"ID\", :\"EU\", :\"AGORA\") MATCHING (ORDER_ID, ESTACAO);\n"
+               "  DELETE FROM ZORU_ABERTURAS WHERE ESTACAO = :\"EU\" AND MOMENTO < DATEADD(DAY, -1, "
+               ":\"AGORA\");\n"
+               "  SELECT FIRST 1 ESTACAO, MOMENTO FROM ZORU_ABERTURAS\n"
+               "    WHERE ORDER_ID = :\"ID\" AND ESTACAO <> :\"EU\" AND MOMENTO >= DATEADD(SECOND, -%1, "
+               ":\"AGORA\")\n"
+               "    ORDER BY MOMENTO DESC INTO :\"OUTRA\", :\"DESDE\";\n"
+               "%2"
+               "  SUSPEND;\nEND")
+        .arg(kOpenedWithinSecs)
+        .arg(sent);
+}
+
 // The server reads this form into a TIMESTAMP parameter.
 QString timestampText(const QDateTime& t)
 {
@@ -118,6 +151,21 @@ QString stationStateText(const StationSeen& seen, const QDateTime& now)
     if (seen.silentAt(now))
         return QStringLiteral("SEM ATUALIZAR DESDE %1").arg(seen.lastList.toString(QStringLiteral("HH:mm")));
     return QStringLiteral("Atualizando");
+}
+
+QString watchLine(const OrderWatch& w, const QDateTime& now)
+{
+    if (w.sentAt.isValid()) {
+        const QString at = w.sentAt.toString(QStringLiteral("HH:mm"));
+        if (w.sentBy.isEmpty())
+            return QStringLiteral("ENVIADO PARA O PDV ÀS %1").arg(at);
+        return QStringLiteral("ENVIADO PARA O PDV POR %1 ÀS %2").arg(w.sentBy, at);
+    }
+    if (w.openedBy.isEmpty() || !w.openedAt.isValid())
+        return {};
+    // A clock a little ahead of this one reads as now, never as minutes to come.
+    const qint64 minutes = std::max<qint64>(0, w.openedAt.secsTo(now) / 60);
+    return QStringLiteral("PEDIDO ABERTO TAMBÉM EM %1 HÁ %2 MIN").arg(w.openedBy).arg(minutes);
 }
 
 PharmacyLedger::PharmacyLedger(FbConnection& connection) : m_connection(connection)
@@ -175,6 +223,34 @@ RoundAnswer PharmacyLedger::round(const RoundRequest& request)
         }
     }
     return answer;
+}
+
+OrderWatch PharmacyLedger::opened(const QString& station, const QString& orderId, const QDateTime& now)
+{
+    if (!m_opened)
+        m_opened = std::make_unique<FbStatement>(m_connection);
+    FbStatement& s = *m_opened;
+    if (!s.prepared()) {
+        const ownschema::Presence p = ownschema::ensure(m_connection);
+        if (!p.hasTable(QStringLiteral("ZORU_ABERTURAS")))
+            throw DbError(QStringLiteral("ZORU_ABERTURAS: ") + p.refusal);
+        s.prepare(openedSql(p));
+    }
+    s.clearParams();
+    s.setText(QStringLiteral("ESTACAO"), station);
+    s.setText(QStringLiteral("AGORA"), timestampText(now));
+    s.setText(QStringLiteral("PEDIDO"), orderId);
+    s.execute();
+    OrderWatch w;
+    if (s.eof())
+        return w;
+    w.openedBy = s.asString(QStringLiteral("OUTRA")).trimmed();
+    if (!s.isNull(QStringLiteral("DESDE")))
+        w.openedAt = s.value(QStringLiteral("DESDE")).toDateTime();
+    w.sentBy = s.asString(QStringLiteral("ENVIOU")).trimmed();
+    if (!s.isNull(QStringLiteral("ENVIADO")))
+        w.sentAt = s.value(QStringLiteral("ENVIADO")).toDateTime();
+    return w;
 }
 
 void PharmacyLedger::release(const QString& station, const QString& orderId)

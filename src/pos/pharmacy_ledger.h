@@ -57,6 +57,22 @@ struct StationSeen {
 // "SEM ATUALIZAR DESDE HH:MM" for a silent counter, "Atualizando" for one that is not.
 QString stationStateText(const StationSeen& seen, const QDateTime& now);
 
+// What a counter loading an order learns of the others: another counter that loaded it lately,
+// and the hand-off that sent it, when there was one.
+struct OrderWatch {
+    QString openedBy; // the counter that loaded it last within kOpenedWithinSecs (empty: none)
+    QDateTime openedAt;
+    QString sentBy;   // the counter that handed it off (empty: not sent, or by a program that did not say)
+    QDateTime sentAt; // valid when it was handed off
+};
+
+// Another counter's load counts for this long; each counter's own records are kept for a day.
+inline constexpr int kOpenedWithinSecs = 600;
+
+// "ENVIADO PARA O PDV POR <ESTAÇÃO> ÀS HH:MM" once sent, otherwise "PEDIDO ABERTO TAMBÉM EM
+// <ESTAÇÃO> HÁ N MIN"; empty when there is nothing to say.
+QString watchLine(const OrderWatch& watch, const QDateTime& now);
+
 class PharmacyLedger {
 public:
     explicit PharmacyLedger(FbConnection& connection);
@@ -75,6 +91,10 @@ public:
     // Gives back this counter's claim of an order it could not print, so another prints it.
     void release(const QString& station, const QString& orderId);
 
+    // Records that this counter loaded the order now and tells who else did and whether it was
+    // sent: one statement, committed before it returns. Throws DbError.
+    OrderWatch opened(const QString& station, const QString& orderId, const QDateTime& now);
+
     // The order's printout in the pharmacy, when there is one (claimed or printed).
     bool printedIn(const QString& orderId, PrintedIn& out);
 
@@ -83,7 +103,8 @@ public:
 
 private:
     FbConnection& m_connection;
-    std::unique_ptr<FbStatement> m_round; // prepared once per attachment: a round is one trip
+    std::unique_ptr<FbStatement> m_round;  // prepared once per attachment: a round is one trip
+    std::unique_ptr<FbStatement> m_opened; // the same for a load
 };
 
 } // namespace pos

@@ -9,6 +9,7 @@
 #include "settings/settings.h"
 #include "ui/order_detail.h"
 #include "widgets/controls.h"
+#include "widgets/edge_line.h"
 #include "widgets/unt_ATENCAO.h"
 
 #include <QLabel>
@@ -42,6 +43,7 @@ void TfrmPRINCIPAL::showDetailCaptions(const orderdetail::PanelCaptions& c)
 
 void TfrmPRINCIPAL::resetDetailsPanel()
 {
+    m_watchLine->showText(QString());
     showDetailCaptions(orderdetail::blankPanelCaptions());
 }
 
@@ -75,6 +77,7 @@ void TfrmPRINCIPAL::cl_PedidosClick()
     std::optional<BusyGuard> busy(std::in_place);
 
     cl_Itens->setItemCount(0);
+    m_watchLine->showText(QString());
     letWindowPaint();
     // The order is read once, after the repaint: what the operator selected by then is loaded.
     const std::optional<orders::ListedOrder> order = selectedOrder();
@@ -125,6 +128,7 @@ void TfrmPRINCIPAL::cl_PedidosClick()
     prepareItemRows();
     cl_Itens->setItemCount(itens.recordCount());
     cl_Itens->viewport()->update();
+    showWhoElseHasOrder();
 }
 
 void TfrmPRINCIPAL::cl_PedidosKeyUp(int key)

@@ -4,7 +4,8 @@
 // reaches is a "STEP:" line. With a step named, it stops dead at that step of the hand-off after
 // printing "PAUSED", to be killed there; "quit" ends the application (as a session end does)
 // while the hub's answer is awaited; "list-and-print" first refreshes the list from the hub
-// ("LISTED:" rows) and prints the order ("PRINTED:" printouts).
+// ("LISTED:" rows) and prints the order ("PRINTED:" printouts); "open" loads the order from the
+// hub instead of sending it and prints the line shown about the other counters ("WATCH:").
 //   handoff_child <folder> <hub base URL> <order id> [step]
 #include "app/application.h"
 #include "app/unt_PRINCIPAL.h"
@@ -22,6 +23,7 @@
 #include "zoru_sim.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLocale>
 #include <QPushButton>
 #include <QTimer>
@@ -71,6 +73,23 @@ int main(int argc, char** argv)
         std::printf("PRINTED:%d\n", int(platform.prints.size()));
     }
 
+    if (pauseAt == "open") {
+        QTimer::singleShot(0, [&closer] {
+            frmPRINCIPAL->cl_PedidosClick();
+            settleAfterOperations(); // the record waits for the load's end
+            const auto* line = frmPRINCIPAL->findChild<QLabel*>(QStringLiteral("lb_OutrasEstacoes"));
+            say("WATCH", line && !line->isHidden() ? line->text() : QString());
+            for (const QString& m : closer.attentionMessages)
+                say("MSG", m);
+            std::printf("DONE\n");
+            std::fflush(stdout);
+            QCoreApplication::exit(0);
+        });
+        app.exec();
+        destroyWindows();
+        setPlatform(nullptr);
+        return 0;
+    }
     if (pauseAt == "quit")
         // The session ends (log-off, shutdown) while the hub's answer is awaited.
         pos::stepForTests = [](const char* step) {

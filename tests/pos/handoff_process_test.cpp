@@ -3,12 +3,16 @@
 #include "data/fb_connection.h"
 #include "handoff_fixture.h"
 #include "hub/hub_state.h"
+#include "pos/history.h"
 #include "pos/journal.h"
 #include "support/condition_wait.h"
 #include "support/firebird_env.h"
 
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -264,4 +268,60 @@ TEST(ProgramFolder, OneProgramPerFolder)
     ASSERT_TRUE(waitUntil([&] { return lockOwner() == third.processId(); }, 20000));
     third.kill();
     third.waitForFinished(5000);
+}
+
+// Two counters, each the program's window in a process and folder of its own, load one order: each
+// sees the other; once one has sent it, the other loading it again from its stale list is told who
+// sent it and when, and the history names the sender.
+TEST_F(HandoffProcess, TwoCountersLoadingOneOrderSeeEachOtherAndTheSender)
+{
+    ZORU_REQUIRE_FIREBIRD();
+    const QString orderId = postest::uniqueOrderId();
+    QFile f(QStringLiteral(ZORU_TEST_DATA "/order-full.json"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QJsonObject order =
+        QJsonDocument::fromJson(f.readAll()).object().value(QStringLiteral("order")).toObject();
+    hub->sim().setOrderBodyFor(orderId.toStdString(), QJsonDocument(order).toJson().toStdString());
+
+    QTemporaryDir dirs;
+    QStringList folders;
+    for (const char* name : {"BALCAO 1", "BALCAO 2"}) {
+        const QString folder =
+            dirs.filePath(QString::fromLatin1(name).replace(QLatin1Char(' '), QLatin1Char('-')));
+        QDir().mkpath(folder);
+        QFile ini(folder + QStringLiteral("/velcarion-zoru.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[zoruconfig]\r\nestacao=%1\r\n").arg(QLatin1String(name)).toUtf8());
+        folders << folder;
+    }
+    auto watch = [&](const QString& folder) {
+        Workstation w(folder, hub->baseUrl(), orderId, QStringLiteral("open"));
+        EXPECT_TRUE(w.waitFor(QStringLiteral("DONE")));
+        EXPECT_EQ(w.lines(QStringLiteral("MSG:")), QStringList());
+        return w.lines(QStringLiteral("WATCH:")).value(0, QStringLiteral("(no line)"));
+    };
+    const QRegularExpression openedBy1(QStringLiteral("^PEDIDO ABERTO TAMBÉM EM BALCAO 1 HÁ \\d+ MIN$"));
+    const QRegularExpression openedBy2(QStringLiteral("^PEDIDO ABERTO TAMBÉM EM BALCAO 2 HÁ \\d+ MIN$"));
+    EXPECT_EQ(watch(folders[0]), QString());
+    EXPECT_TRUE(openedBy1.match(watch(folders[1])).hasMatch());
+    EXPECT_TRUE(openedBy2.match(watch(folders[0])).hasMatch());
+
+    {
+        Workstation w(folders[1], hub->baseUrl(), orderId);
+        ASSERT_TRUE(w.waitFor(QStringLiteral("DONE")));
+    }
+    ASSERT_EQ(orderRows(orderId).size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^ENVIADO PARA O PDV POR BALCAO 2 ÀS \\d\\d:\\d\\d$"))
+                    .match(watch(folders[0]))
+                    .hasMatch());
+
+    FbConnection c;
+    fbtest::configure(c, database);
+    c.open();
+    const QDate day = orderRows(orderId).value(0)[QStringLiteral("CIRADO_EM")].toDateTime().date();
+    QStringList senders;
+    for (const pos::HistoryRow& r : pos::readHandOffs(c, day))
+        if (r.orderId == orderId)
+            senders << r.station;
+    EXPECT_EQ(senders, QStringList{QStringLiteral("BALCAO 2")});
 }

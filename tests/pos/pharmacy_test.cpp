@@ -4,6 +4,7 @@
 #include "common/errors.h"
 #include "data/fb_connection.h"
 #include "data/fb_statement.h"
+#include "data/fb_status.h"
 #include "hub/ZoruUNT.h"
 #include "pos/pharmacy_counter.h"
 #include "pos/pharmacy_ledger.h"
@@ -11,6 +12,7 @@
 #include "support/tcp_tools.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -273,4 +275,82 @@ TEST_F(Pharmacy, OneFailureIsToldOnceUntilAPrintoutSucceeds)
     ASSERT_EQ(out.messages.size(), 1);
     EXPECT_TRUE(out.messages[0].contains(QStringLiteral("9502")));
     EXPECT_EQ(printedBy[a.name], QStringList{"9501"});
+}
+
+// Counters loading one order see each other for ten minutes, then see who sent it; each keeps its
+// own records for a day; a database that stops answering gives no line, within its bound.
+TEST_F(Pharmacy, ACounterLoadingAnOrderSeesWhoElseHasItOpenAndWhoSentIt)
+{
+    zclock::ManualClock clock(kStart);
+    Counter& a = counter(QStringLiteral("BALCAO 1"));
+    Counter& b = counter(QStringLiteral("BALCAO 2"));
+    Counter& c = counter(QStringLiteral("CAIXA"));
+    auto open = [](Counter& k, const char* order) {
+        return k.core->orderOpened(k.name, QLatin1String(order));
+    };
+
+    EXPECT_EQ(open(a, "9401"), QString());
+    clock.advanceSecs(3 * 60 + 20);
+    EXPECT_EQ(open(b, "9401"), QStringLiteral("PEDIDO ABERTO TAMBÉM EM BALCAO 1 HÁ 3 MIN"));
+    EXPECT_EQ(open(b, "9402"), QString()) << "another order";
+    clock.advanceSecs(60);
+    EXPECT_EQ(open(a, "9401"), QStringLiteral("PEDIDO ABERTO TAMBÉM EM BALCAO 2 HÁ 1 MIN"));
+    // Ten minutes after the last load of each, nobody has it open any more.
+    clock.advanceSecs(10 * 60 + 1);
+    EXPECT_EQ(open(c, "9401"), QString());
+    clock.advanceSecs(60);
+    EXPECT_EQ(open(a, "9401"), QStringLiteral("PEDIDO ABERTO TAMBÉM EM CAIXA HÁ 1 MIN"));
+
+    FbConnection admin;
+    fbtest::configure(admin, db);
+    admin.open();
+    auto run = [&](const QString& sql) {
+        FbStatement s(admin);
+        s.execute(sql);
+    };
+    auto rowsOf = [&](const QString& station) {
+        FbStatement s(admin);
+        s.execute(
+            QStringLiteral("SELECT COUNT(*) AS N FROM ZORU_ABERTURAS WHERE ESTACAO = '%1'").arg(station));
+        return s.asInt(QStringLiteral("N"));
+    };
+
+    // Handed off by BALCAO 2 (the hand-off's own row): any counter loading it from a stale list
+    // is told, its own sender too. A row a hand-off left without its mark sent nothing.
+    run(QStringLiteral("INSERT INTO ZORU_PDV_ENVIOS (ORDER_ID, MARCA, PEDIDOWEB, MOMENTO, ESTACAO) VALUES "
+                       "('9401', 'm1', 1, '2026-12-17 09:17:00', 'BALCAO 2')"));
+    run(QStringLiteral(
+        "INSERT INTO ZORU_PDV_ENVIOS (ORDER_ID, MOMENTO) VALUES ('9402', '2026-12-17 09:17:00')"));
+    EXPECT_EQ(open(c, "9401"), QStringLiteral("ENVIADO PARA O PDV POR BALCAO 2 ÀS 09:17"));
+    EXPECT_EQ(open(b, "9401"), QStringLiteral("ENVIADO PARA O PDV POR BALCAO 2 ÀS 09:17"));
+    EXPECT_EQ(open(b, "9402"), QString());
+    EXPECT_EQ(open(c, "9402"), QStringLiteral("PEDIDO ABERTO TAMBÉM EM BALCAO 2 HÁ 0 MIN"));
+    // Sent by a program that did not name its counter.
+    run(QStringLiteral("INSERT INTO ZORU_PDV_ENVIOS (ORDER_ID, MARCA, PEDIDOWEB, MOMENTO) VALUES ('9403', "
+                       "'m2', 2, '2026-12-17 09:18:00')"));
+    EXPECT_EQ(open(c, "9403"), QStringLiteral("ENVIADO PARA O PDV ÀS 09:18"));
+
+    // A counter's records of a day ago go at its next load; another's stay until its own.
+    EXPECT_EQ(open(a, "9406"), QString());
+    EXPECT_EQ(rowsOf(QStringLiteral("BALCAO 1")), 2);
+    EXPECT_EQ(rowsOf(QStringLiteral("BALCAO 2")), 2);
+    clock.advanceSecs(2 * 24 * 3600);
+    EXPECT_EQ(open(a, "9404"), QString());
+    EXPECT_EQ(rowsOf(QStringLiteral("BALCAO 1")), 1);
+    EXPECT_EQ(rowsOf(QStringLiteral("BALCAO 2")), 2);
+    admin.close();
+
+    // The database stops answering under an open connection: no line, and no wait past the bound.
+    TcpProxy proxy(3050);
+    Counter& d = counter(QStringLiteral("BALCAO 4"));
+    d.port = proxy.port();
+    EXPECT_EQ(open(d, "9405"), QString());
+    proxy.freeze(true);
+    setFbCallBoundMs(1500);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(open(d, "9401"), QString());
+    EXPECT_LT(t.elapsed(), 8000);
+    setFbCallBoundMs(10000);
+    proxy.freeze(false);
 }
