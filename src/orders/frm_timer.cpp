@@ -6,10 +6,11 @@
 #include "common/text.h"
 #include "common/wait.h"
 #include "notify/unt_ALERTA.h"
-#include "pos/handoff.h"
 #include "orders/waiting_age.h"
+#include "pos/handoff.h"
 #include "settings/settings.h"
 #include "widgets/controls.h"
+#include "widgets/edge_line.h"
 #include "widgets/unt_ATENCAO.h"
 
 #include <QDateTime>
@@ -113,6 +114,7 @@ void TfrmPRINCIPAL::showConnectionState()
             frm_Alerta->showNoInternet();
         cl_Pedidos->setItemCount(0);
         cl_Itens->setItemCount(0);
+        m_watchLine->showText(QString());
     }
 }
 

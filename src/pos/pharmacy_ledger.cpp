@@ -232,8 +232,9 @@ OrderWatch PharmacyLedger::opened(const QString& station, const QString& orderId
     FbStatement& s = *m_opened;
     if (!s.prepared()) {
         const ownschema::Presence p = ownschema::ensure(m_connection);
+        // A database that would not take the table: nothing recorded, nothing to tell.
         if (!p.hasTable(QStringLiteral("ZORU_ABERTURAS")))
-            throw DbError(QStringLiteral("ZORU_ABERTURAS: ") + p.refusal);
+            return {};
         s.prepare(openedSql(p));
     }
     s.clearParams();

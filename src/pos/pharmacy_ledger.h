@@ -92,7 +92,8 @@ public:
     void release(const QString& station, const QString& orderId);
 
     // Records that this counter loaded the order now and tells who else did and whether it was
-    // sent: one statement, committed before it returns. Throws DbError.
+    // sent: one statement, committed before it returns; nothing where the database would not take
+    // the table. Throws DbError.
     OrderWatch opened(const QString& station, const QString& orderId, const QDateTime& now);
 
     // The order's printout in the pharmacy, when there is one (claimed or printed).
