@@ -3,8 +3,8 @@
 #include "common/busy.h"
 #include "common/platform.h"
 #include "widgets/controls.h"
-#include "widgets/palette.h"
 #include "widgets/message_fit.h"
+#include "widgets/palette.h"
 #include "widgets/pictures.h"
 
 #include <QApplication>

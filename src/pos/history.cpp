@@ -78,8 +78,7 @@ std::vector<HistoryRow> readHandOffs(FbConnection& c, const QDate& day, const QL
     // lacks the column (or the table) shows no sender.
     const auto presence = ownschema::readPresence(c);
     const bool toldTable = presence.hasTable(QStringLiteral("ZORU_CANCELAMENTOS"));
-    const bool withStation =
-        presence.hasColumn(QStringLiteral("ZORU_PDV_ENVIOS"), QStringLiteral("ESTACAO"));
+    const bool withStation = presence.hasColumn(QStringLiteral("ZORU_PDV_ENVIOS"), QStringLiteral("ESTACAO"));
     c.startTransaction(FbConnection::Access::ReadOnly);
     try {
         FbStatement s(c);

@@ -50,8 +50,8 @@ TEST(SettingsStartup, CreatesTheFileWithTheMainWindowDefaults)
     const QByteArray text = exe.read("velcarion-zoru.ini");
     EXPECT_EQ(text,
               QByteArray("[zoruconfig]\norderlist=20\ntimerapi=35\nhomolog=1\nkeyapi=\ndetails=0\nurl=") +
-                  settings::kUrlProducao +
-                  "\nautoimprimir=0\nalertaoffline=5\nalertaminutos=10\nestacao=" + settings::repairedEstacao(QString()).toUtf8() + "\n");
+                  settings::kUrlProducao + "\nautoimprimir=0\nalertaoffline=5\nalertaminutos=10\nestacao=" +
+                  settings::repairedEstacao(QString()).toUtf8() + "\n");
 }
 
 // Every counter of a pharmacy needs a name that fits its column: the host name unless one is set.
