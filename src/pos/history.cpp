@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <functional>
 
 namespace pos {
 
@@ -52,6 +53,27 @@ void rollbackQuietly(FbConnection& c)
     }
 }
 
+// One statement over the day's half-open range in a read-only transaction of its own; `row` is
+// called for each row. Every wait is bounded by the connection's calls.
+void readDayRows(FbConnection& c, const QString& sql, const QDate& day,
+                 const std::function<void(FbStatement&)>& row)
+{
+    c.startTransaction(FbConnection::Access::ReadOnly);
+    try {
+        FbStatement s(c);
+        s.prepare(sql);
+        s.setText(QStringLiteral("DESDE"), isoDay(day));
+        s.setText(QStringLiteral("ATE"), isoDay(day.addDays(1)));
+        s.execute();
+        for (s.first(); !s.eof(); s.next())
+            row(s);
+        c.commit();
+    } catch (...) {
+        rollbackQuietly(c);
+        throw;
+    }
+}
+
 } // namespace
 
 QString historyStateText(HistoryRow::State state)
@@ -79,68 +101,44 @@ std::vector<HistoryRow> readHandOffs(FbConnection& c, const QDate& day, const QL
     const auto presence = ownschema::readPresence(c);
     const bool toldTable = presence.hasTable(QStringLiteral("ZORU_CANCELAMENTOS"));
     const bool withStation = presence.hasColumn(QStringLiteral("ZORU_PDV_ENVIOS"), QStringLiteral("ESTACAO"));
-    c.startTransaction(FbConnection::Access::ReadOnly);
-    try {
-        FbStatement s(c);
-        s.prepare(QString::fromLatin1(withStation ? kHandOffsOfADayWithStation : kHandOffsOfADay)
-                      .arg(toldTable ? QLatin1String(kCancelledOnHub) : QLatin1String("0")));
-        s.setText(QStringLiteral("DESDE"), isoDay(day));
-        s.setText(QStringLiteral("ATE"), isoDay(day.addDays(1)));
-        s.execute();
-        out.reserve(size_t(s.rowCount()));
-        for (s.first(); !s.eof(); s.next()) {
-            HistoryRow r;
-            r.time = timeText(s.value(QStringLiteral("CIRADO_EM")).toDateTime().time(), locale);
-            r.orderId = s.asString(QStringLiteral("ORDER_ID"));
-            r.hubCode = s.asString(QStringLiteral("ID"));
-            r.customer = s.asString(QStringLiteral("CLIENTE"));
-            if (r.customer.trimmed().isEmpty())
-                r.customer = s.asString(QStringLiteral("NOME"));
-            if (!s.isNull(QStringLiteral("VALORTOTAL")))
-                r.total = moneyText(s.asDouble(QStringLiteral("VALORTOTAL")), locale);
-            // As the duplicate check reads it: a row that does not count as sent frees the order.
-            if (!countsAsSent(s.value(QStringLiteral("CANCELADO"))))
-                r.state = HistoryRow::State::Cancelled;
-            // Cancelled at the point of sale as well: settled there, nothing left to do.
-            else if (s.asInt(QStringLiteral("NA_ZORU")) > 0)
-                r.state = HistoryRow::State::CancelledOnHub;
-            if (withStation)
-                r.station = s.asString(QStringLiteral("ESTACAO")).trimmed();
-            out.push_back(std::move(r));
-        }
-        c.commit();
-    } catch (...) {
-        rollbackQuietly(c);
-        throw;
-    }
+    const QString sql = QString::fromLatin1(withStation ? kHandOffsOfADayWithStation : kHandOffsOfADay)
+                            .arg(toldTable ? QLatin1String(kCancelledOnHub) : QLatin1String("0"));
+    readDayRows(c, sql, day, [&](FbStatement& s) {
+        HistoryRow r;
+        r.time = timeText(s.value(QStringLiteral("CIRADO_EM")).toDateTime().time(), locale);
+        r.orderId = s.asString(QStringLiteral("ORDER_ID"));
+        r.hubCode = s.asString(QStringLiteral("ID"));
+        r.customer = s.asString(QStringLiteral("CLIENTE"));
+        if (r.customer.trimmed().isEmpty())
+            r.customer = s.asString(QStringLiteral("NOME"));
+        if (!s.isNull(QStringLiteral("VALORTOTAL")))
+            r.total = moneyText(s.asDouble(QStringLiteral("VALORTOTAL")), locale);
+        // As the duplicate check reads it: a row that does not count as sent frees the order.
+        if (!countsAsSent(s.value(QStringLiteral("CANCELADO"))))
+            r.state = HistoryRow::State::Cancelled;
+        // Cancelled at the point of sale as well: settled there, nothing left to do.
+        else if (s.asInt(QStringLiteral("NA_ZORU")) > 0)
+            r.state = HistoryRow::State::CancelledOnHub;
+        if (withStation)
+            r.station = s.asString(QStringLiteral("ESTACAO")).trimmed();
+        out.push_back(std::move(r));
+    });
     return out;
 }
 
 std::vector<HistoryRow> readAutoPrints(FbConnection& c, const QDate& day, const QLocale& locale)
 {
     std::vector<HistoryRow> out;
-    c.startTransaction(FbConnection::Access::ReadOnly);
-    try {
-        if (ownschema::readPresence(c).hasTable(QStringLiteral("ZORU_IMPRESSOES"))) {
-            FbStatement s(c);
-            s.prepare(QLatin1String(kAutoPrintsOfADay));
-            s.setText(QStringLiteral("DESDE"), isoDay(day));
-            s.setText(QStringLiteral("ATE"), isoDay(day.addDays(1)));
-            s.execute();
-            for (s.first(); !s.eof(); s.next()) {
-                HistoryRow r;
-                r.state = HistoryRow::State::Printed;
-                r.time = timeText(s.value(QStringLiteral("MOMENTO")).toDateTime().time(), locale);
-                r.orderId = s.asString(QStringLiteral("ORDER_ID"));
-                r.station = s.asString(QStringLiteral("ESTACAO")).trimmed();
-                out.push_back(std::move(r));
-            }
-        }
-        c.commit();
-    } catch (...) {
-        rollbackQuietly(c);
-        throw;
-    }
+    if (!ownschema::readPresence(c).hasTable(QStringLiteral("ZORU_IMPRESSOES")))
+        return out;
+    readDayRows(c, QLatin1String(kAutoPrintsOfADay), day, [&](FbStatement& s) {
+        HistoryRow r;
+        r.state = HistoryRow::State::Printed;
+        r.time = timeText(s.value(QStringLiteral("MOMENTO")).toDateTime().time(), locale);
+        r.orderId = s.asString(QStringLiteral("ORDER_ID"));
+        r.station = s.asString(QStringLiteral("ESTACAO")).trimmed();
+        out.push_back(std::move(r));
+    });
     return out;
 }
 
