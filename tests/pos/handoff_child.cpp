@@ -39,6 +39,18 @@ void say(const char* kind, QString text)
     std::fflush(stdout);
 }
 
+// The messages shown, then the end line the parent waits for; the application's loop ends.
+void finish(const QStringList& messages, const QStringList& boxes = {})
+{
+    for (const QString& m : messages)
+        say("MSG", m);
+    for (const QString& m : boxes)
+        say("BOX", m);
+    std::printf("DONE\n");
+    std::fflush(stdout);
+    QCoreApplication::exit(0);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -79,11 +91,7 @@ int main(int argc, char** argv)
             settleAfterOperations(); // the record waits for the load's end
             const auto* line = frmPRINCIPAL->findChild<QLabel*>(QStringLiteral("lb_OutrasEstacoes"));
             say("WATCH", line && !line->isHidden() ? line->text() : QString());
-            for (const QString& m : closer.attentionMessages)
-                say("MSG", m);
-            std::printf("DONE\n");
-            std::fflush(stdout);
-            QCoreApplication::exit(0);
+            finish(closer.attentionMessages);
         });
         app.exec();
         destroyWindows();
@@ -117,13 +125,7 @@ int main(int argc, char** argv)
             say("ERROR", e.text());
         }
         settleAfterOperations(); // its message comes once it has ended
-        for (const QString& m : closer.attentionMessages)
-            say("MSG", m);
-        for (const QString& m : platform.messageBoxes)
-            say("BOX", m);
-        std::printf("DONE\n");
-        std::fflush(stdout);
-        QCoreApplication::exit(0);
+        finish(closer.attentionMessages, platform.messageBoxes);
     });
     app.exec();
     destroyWindows();
