@@ -13,6 +13,19 @@ FolderLock::FolderLock(const QString& lockPath)
 
 FolderLock::~FolderLock() = default;
 
+namespace {
+// Compared as QLockFile writes and compares it: on Windows the COMPUTERNAME variable, which can
+// differ from the host name (a lock of this machine would otherwise be taken for another's).
+bool isThisMachine(const QString& host)
+{
+#ifdef Q_OS_WIN
+    return host == qEnvironmentVariable("COMPUTERNAME");
+#else
+    return host == QSysInfo::machineHostName();
+#endif
+}
+} // namespace
+
 bool FolderLock::tryLock()
 {
     if (m_lock->tryLock(0))
@@ -25,8 +38,7 @@ bool FolderLock::tryLock()
         m_failure = QStringLiteral("O VELCARION ZORU NÃO CONSEGUE GRAVAR\rO ARQUIVO DE TRAVA NA PASTA:\r%1\r"
                                    "CONFIRA SE A PASTA EXISTE E SE ESTE\rUSUÁRIO PODE GRAVAR NELA!!!")
                         .arg(folder);
-    } else if (m_lock->getLockInfo(&pid, &host, &app) && !host.isEmpty() &&
-               host != QSysInfo::machineHostName()) {
+    } else if (m_lock->getLockInfo(&pid, &host, &app) && !host.isEmpty() && !isThisMachine(host)) {
         m_failure =
             QStringLiteral("ESTA PASTA ESTÁ EM USO PELO VELCARION ZORU\rDA ESTAÇÃO %1 (PROCESSO %2).\r"
                            "SE ELE NÃO ESTÁ MAIS ABERTO LÁ,\rAPAGUE O ARQUIVO:\r%3\rE ABRA O PROGRAMA "

@@ -4,5 +4,7 @@ zoru_test(history_test history_test.cpp history_window_test.cpp)
 # The README's picture of the window (not a ctest test; needs the test Firebird server):
 #   cmake --build build-test --target history_screen
 #   QT_QPA_PLATFORM=offscreen ZORU_TEST_FB_HOST=127.0.0.1 ZORU_TEST_FB_PASSWORD=... build-test/tests/pos/history_screen
-add_executable(history_screen EXCLUDE_FROM_ALL history_screen.cpp)
-target_link_libraries(history_screen PRIVATE zoru_test_support)
+if(TARGET zoru_test_support)
+  add_executable(history_screen EXCLUDE_FROM_ALL history_screen.cpp)
+  target_link_libraries(history_screen PRIVATE zoru_test_support)
+endif()

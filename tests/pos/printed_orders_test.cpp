@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "support/file_rights.h"
+
 using pos::PrintedOrders;
 
 TEST(PrintedOrders, KeptAcrossReadsForThirtyDaysWhateverTheIdHolds)
@@ -29,7 +31,7 @@ TEST(PrintedOrders, KeptAcrossReadsForThirtyDaysWhateverTheIdHolds)
     EXPECT_TRUE(again.contains(QStringLiteral("a\tb\nc%d")));
     EXPECT_FALSE(again.contains(QStringLiteral("2")));
     EXPECT_EQ(again.toPrint({"edge", "2", "a\tb\nc%d"}), QStringList{"2"});
-    EXPECT_EQ(QFile(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    EXPECT_TRUE(filerights::ownerOnly(path));
 }
 
 TEST(PrintedOrders, DamagedLinesAreSkippedAndAnUnreadableFileIsNeverWrittenOver)
