@@ -3,6 +3,7 @@
 // only PKCS#12 that Qt's Schannel backend makes of the extra CA (the "certificado" setting), so the
 // simulator's CA is trusted in the Wine prefix instead. Never needed (nor meant) on a workstation.
 #include <windows.h>
+// after windows.h, which it needs
 #include <wincrypt.h>
 
 #include <cstdio>
@@ -26,8 +27,8 @@ int main(int argc, char** argv)
         return 1;
     }
     std::vector<BYTE> der(size);
-    ::CryptStringToBinaryA(pem.data(), DWORD(pem.size()), CRYPT_STRING_BASE64HEADER, der.data(), &size, nullptr,
-                           nullptr);
+    ::CryptStringToBinaryA(pem.data(), DWORD(pem.size()), CRYPT_STRING_BASE64HEADER, der.data(), &size,
+                           nullptr, nullptr);
     if (!::CertAddEncodedCertificateToSystemStoreW(L"ROOT", der.data(), size)) {
         std::fprintf(stderr, "win-trust-ca: not added (error %lu)\n", ::GetLastError());
         return 1;
