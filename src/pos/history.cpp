@@ -18,22 +18,19 @@ namespace {
 // A half-open range of CIRADO_EM: the server turns the texts into midnights, and the day never
 // reaches the SQL text.
 // %1: whether the hub cancelled the order after it was sent, from the program's table of
-// cancellations told (0 where the database has no such table).
+// cancellations told (0 where the database has no such table). %2 and %3: the counter that sent
+// it, as the program's table of hand-offs names it for that very row (PEDIDOWEB: an order sent
+// again after a cancellation names the later hand-off's counter on its later row); nothing where
+// that table lacks the column.
 const char* const kHandOffsOfADay =
-    "SELECT CODIGO, CIRADO_EM, ORDER_ID, ID, CLIENTE, NOME, VALORTOTAL, CANCELADO, %1 AS NA_ZORU "
-    "FROM PEDIDOSWEB P WHERE CIRADO_EM >= :DESDE AND CIRADO_EM < :ATE "
-    "ORDER BY CIRADO_EM DESC, CODIGO DESC";
+    "SELECT P.CODIGO, P.CIRADO_EM, P.ORDER_ID, P.ID, P.CLIENTE, P.NOME, P.VALORTOTAL, P.CANCELADO%2, "
+    "%1 AS NA_ZORU FROM PEDIDOSWEB P%3 WHERE P.CIRADO_EM >= :DESDE AND P.CIRADO_EM < :ATE "
+    "ORDER BY P.CIRADO_EM DESC, P.CODIGO DESC";
 const char* const kCancelledOnHub =
     "(SELECT COUNT(*) FROM ZORU_CANCELAMENTOS Z WHERE Z.ORDER_ID = P.ORDER_ID AND Z.ENVIADO = 'S')";
-
-// The same, with the counter the program's table of hand-offs names for that very row (PEDIDOWEB:
-// an order sent again after a cancellation names the later hand-off's counter on its later row).
-const char* const kHandOffsOfADayWithStation =
-    "SELECT P.CODIGO, P.CIRADO_EM, P.ORDER_ID, P.ID, P.CLIENTE, P.NOME, P.VALORTOTAL, P.CANCELADO, "
-    "E.ESTACAO, %1 AS NA_ZORU FROM PEDIDOSWEB P "
-    "LEFT JOIN ZORU_PDV_ENVIOS E ON E.ORDER_ID = P.ORDER_ID AND E.PEDIDOWEB = P.CODIGO "
-    "WHERE P.CIRADO_EM >= :DESDE AND P.CIRADO_EM < :ATE "
-    "ORDER BY P.CIRADO_EM DESC, P.CODIGO DESC";
+const char* const kStationColumn = ", E.ESTACAO";
+const char* const kStationJoin =
+    " LEFT JOIN ZORU_PDV_ENVIOS E ON E.ORDER_ID = P.ORDER_ID AND E.PEDIDOWEB = P.CODIGO";
 
 const char* const kAutoPrintsOfADay = "SELECT ORDER_ID, ESTACAO, MOMENTO FROM ZORU_IMPRESSOES "
                                       "WHERE IMPRESSO = 1 AND MOMENTO >= :DESDE AND MOMENTO < :ATE "
@@ -93,16 +90,19 @@ QString historyStateText(HistoryRow::State state)
     return QStringLiteral("Aguardando gravação no PDV");
 }
 
-std::vector<HistoryRow> readHandOffs(FbConnection& c, const QDate& day, const QLocale& locale)
+namespace {
+
+// A database whose table lacks the column (or the table) shows no sender.
+std::vector<HistoryRow> handOffsOf(FbConnection& c, const ownschema::Presence& presence, const QDate& day,
+                                   const QLocale& locale)
 {
     std::vector<HistoryRow> out;
-    // Only read: the program's tables are asked about, never made here. A database whose table
-    // lacks the column (or the table) shows no sender.
-    const auto presence = ownschema::readPresence(c);
     const bool toldTable = presence.hasTable(QStringLiteral("ZORU_CANCELAMENTOS"));
     const bool withStation = presence.hasColumn(QStringLiteral("ZORU_PDV_ENVIOS"), QStringLiteral("ESTACAO"));
-    const QString sql = QString::fromLatin1(withStation ? kHandOffsOfADayWithStation : kHandOffsOfADay)
-                            .arg(toldTable ? QLatin1String(kCancelledOnHub) : QLatin1String("0"));
+    const QString sql = QString::fromLatin1(kHandOffsOfADay)
+                            .arg(toldTable ? QLatin1String(kCancelledOnHub) : QLatin1String("0"),
+                                 withStation ? QLatin1String(kStationColumn) : QLatin1String(),
+                                 withStation ? QLatin1String(kStationJoin) : QLatin1String());
     readDayRows(c, sql, day, [&](FbStatement& s) {
         HistoryRow r;
         r.time = timeText(s.value(QStringLiteral("CIRADO_EM")).toDateTime().time(), locale);
@@ -126,10 +126,11 @@ std::vector<HistoryRow> readHandOffs(FbConnection& c, const QDate& day, const QL
     return out;
 }
 
-std::vector<HistoryRow> readAutoPrints(FbConnection& c, const QDate& day, const QLocale& locale)
+std::vector<HistoryRow> autoPrintsOf(FbConnection& c, const ownschema::Presence& presence, const QDate& day,
+                                     const QLocale& locale)
 {
     std::vector<HistoryRow> out;
-    if (!ownschema::readPresence(c).hasTable(QStringLiteral("ZORU_IMPRESSOES")))
+    if (!presence.hasTable(QStringLiteral("ZORU_IMPRESSOES")))
         return out;
     readDayRows(c, QLatin1String(kAutoPrintsOfADay), day, [&](FbStatement& s) {
         HistoryRow r;
@@ -140,6 +141,25 @@ std::vector<HistoryRow> readAutoPrints(FbConnection& c, const QDate& day, const 
         out.push_back(std::move(r));
     });
     return out;
+}
+
+} // namespace
+
+// Only read: the program's tables are asked about, never made here.
+std::vector<HistoryRow> readHandOffs(FbConnection& c, const QDate& day, const QLocale& locale)
+{
+    return handOffsOf(c, ownschema::readPresence(c), day, locale);
+}
+
+std::vector<HistoryRow> readAutoPrints(FbConnection& c, const QDate& day, const QLocale& locale)
+{
+    return autoPrintsOf(c, ownschema::readPresence(c), day, locale);
+}
+
+DayHistory readDay(FbConnection& c, const QDate& day, const QLocale& locale)
+{
+    const ownschema::Presence presence = ownschema::readPresence(c);
+    return {handOffsOf(c, presence, day, locale), autoPrintsOf(c, presence, day, locale)};
 }
 
 std::vector<HistoryRow> waitingRows(const std::vector<JournalEntry>& entries, const QDate& day,

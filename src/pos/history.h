@@ -49,6 +49,13 @@ std::vector<HistoryRow> readHandOffs(FbConnection& connection, const QDate& day,
 std::vector<HistoryRow> readAutoPrints(FbConnection& connection, const QDate& day,
                                        const QLocale& locale = QLocale());
 
+// Both of the day's reads, asking the database once which of the program's tables it has.
+struct DayHistory {
+    std::vector<HistoryRow> handOffs;
+    std::vector<HistoryRow> printed;
+};
+DayHistory readDay(FbConnection& connection, const QDate& day, const QLocale& locale = QLocale());
+
 // The journal's entries as waiting rows, newest hand-off first. They wait whatever day is shown,
 // so those begun on another day than `day` show their date too.
 std::vector<HistoryRow> waitingRows(const std::vector<JournalEntry>& entries, const QDate& day,

@@ -264,8 +264,7 @@ void HistoryWindow::load()
     m_summary->setText(QStringLiteral("Lendo os envios de %1…").arg(dateText(day, locale)));
 
     std::vector<pos::HistoryRow> waiting = pos::waitingRows(pos::Journal().peek(), day, locale);
-    std::vector<pos::HistoryRow> handOffs;
-    std::vector<pos::HistoryRow> printed;
+    pos::DayHistory read;
     QString problem;
     QList<pos::StationSeen> seen;
     QString stationsProblem;
@@ -278,8 +277,7 @@ void HistoryWindow::load()
         stationsProblem = problem;
     } else {
         try {
-            handOffs = pos::readHandOffs(*dm->ConexaoBanco, day, locale);
-            printed = pos::readAutoPrints(*dm->ConexaoBanco, day, locale);
+            read = pos::readDay(*dm->ConexaoBanco, day, locale);
         } catch (const ZoruError& e) {
             problem = QStringLiteral("NÃO FOI POSSÍVEL LER OS ENVIOS NO BANCO DE DADOS DO PDV:\r") + e.text();
         }
@@ -295,9 +293,9 @@ void HistoryWindow::load()
     if (!self || reading != m_reading)
         return;
     showStations(seen, stationsProblem);
-    const int count = int(handOffs.size());
-    display(day, pos::mergeHistory(std::move(waiting), handOffs, printed), problem.isEmpty() ? count : -1,
-            problem);
+    const int count = int(read.handOffs.size());
+    display(day, pos::mergeHistory(std::move(waiting), read.handOffs, read.printed),
+            problem.isEmpty() ? count : -1, problem);
 }
 
 void HistoryWindow::showStations(const QList<pos::StationSeen>& seen, const QString& problem)

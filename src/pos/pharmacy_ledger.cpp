@@ -106,14 +106,13 @@ const char* const kStationsSince = "SELECT ESTACAO, ULTIMA_LISTA, INTERVALO FROM
 QString openedSql(const ownschema::Presence& p)
 {
     QString sent;
-    if (p.hasColumn(QStringLiteral("ZORU_PDV_ENVIOS"), QStringLiteral("ESTACAO")))
-        sent = QStringLiteral(
-            "  SELECT ESTACAO, MOMENTO FROM ZORU_PDV_ENVIOS WHERE ORDER_ID = :\"ID\" AND MARCA IS "
-            "NOT NULL\n    INTO :\"ENVIOU\", :\"ENVIADO\";\n");
-    else if (p.hasTable(QStringLiteral("ZORU_PDV_ENVIOS")))
-        sent =
-            QStringLiteral("  SELECT MOMENTO FROM ZORU_PDV_ENVIOS WHERE ORDER_ID = :\"ID\" AND MARCA IS NOT "
-                           "NULL\n    INTO :\"ENVIADO\";\n");
+    if (p.hasTable(QStringLiteral("ZORU_PDV_ENVIOS"))) {
+        const bool named = p.hasColumn(QStringLiteral("ZORU_PDV_ENVIOS"), QStringLiteral("ESTACAO"));
+        sent = QStringLiteral("  SELECT %1MOMENTO FROM ZORU_PDV_ENVIOS WHERE ORDER_ID = :\"ID\" AND MARCA IS "
+                              "NOT NULL\n    INTO %2:\"ENVIADO\";\n")
+                   .arg(named ? QStringLiteral("ESTACAO, ") : QString(),
+                        named ? QStringLiteral(":\"ENVIOU\", ") : QString());
+    }
     return QStringLiteral(
                "EXECUTE BLOCK (EU VARCHAR(30) = :ESTACAO, AGORA TIMESTAMP = :AGORA, ID VARCHAR(100) = "
                ":PEDIDO)\n"
