@@ -7,7 +7,7 @@
 //   (server and password: the ZORU_TEST_FB_* variables)
 #include "common/clock.h"
 #include "data/fb_connection.h"
-#include "pos/pharmacy_ledger.h"
+#include "pharmacy/pharmacy_ledger.h"
 #include "support/firebird_env.h"
 
 #include <QCoreApplication>

@@ -9,8 +9,8 @@
 #include "data/fb_connection.h"
 #include "data/fb_statement.h"
 #include "data/unt_DM.h"
-#include "pos/history.h"
-#include "pos/history_window.h"
+#include "history/history.h"
+#include "history/history_window.h"
 #include "support/firebird_env.h"
 
 #include <QApplication>

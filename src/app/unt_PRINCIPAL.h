@@ -38,6 +38,11 @@ struct PanelCaptions;
 //                                  resumePolling
 //   app/frm_principal_layout.cpp   the top band, details panel and footer built
 //   app/frm_tray_status.cpp        the tray's count and tooltip after each refresh
+//   app/frm_watch.cpp              the watch over the hub: the oldest order's wait, the silence
+//                                  alarm
+//   app/frm_auto_print.cpp         printing new pending orders by itself
+//   app/frm_cancelamentos.cpp      cancellations on the hub after a hand-off or printout
+//   app/frm_order_watch.cpp        showWhoElseHasOrder (who else has the loaded order)
 //   orders/frm_lista_pedidos.cpp   ListaPedidos (the refresh from the hub's feed)
 //   orders/frm_filtros.cpp         rg_FILTROClick, cb_FiltroChange
 //   orders/frm_timer.cpp           TimerTimer, the new-order popup, a failed tick
@@ -48,8 +53,6 @@ struct PanelCaptions;
 //   pos/frm_faturar.cpp            SpBTN_FaturarClick (the hand-off), the refresh after it
 //   pos/frm_pendentes.cpp          resolvePendingHandOffs (orders kept in the journal)
 //   pos/frm_imprimir.cpp           SpBTN_ImprimirClick
-//   pos/frm_auto_print.cpp         printing new pending orders by itself
-//   pos/frm_cancelamentos.cpp      cancellations on the hub after a hand-off or printout
 //   settings/frm_config_button.cpp spBTNConfigClick
 // The popup and the settings dialog signal (mainWindowWanted, applied); application.cpp connects
 // them to showFromPopup and resumePolling. The refresh and the tick announce what they ended with
@@ -58,7 +61,8 @@ struct PanelCaptions;
 
 // The main window: the order list, the details panel, the filters and the two footer buttons,
 // with the polling timer, the tray icon and its menu. Its event handlers live in the folders of
-// their concern (orders/, ui/, pos/, settings/); this class only holds them together.
+// their concern (orders/, ui/, pos/, settings/) or beside it in app/; this class only holds them
+// together.
 namespace pos {
 class FeedView;
 }
@@ -245,7 +249,7 @@ private:
     pos::PharmacyCounter& pharmacy();
     std::unique_ptr<pos::PharmacyCounter> m_pharmacy;
     int m_activeStations = -1; // the counters watching, as the last round saw them (-1: unknown)
-    // [cancellations after a hand-off or printout: pos/frm_cancelamentos.cpp]
+    // [cancellations after a hand-off or printout: app/frm_cancelamentos.cpp]
     void checkLateCancellations(const std::vector<pos::FeedCancellation>& candidates, const QString& station);
     QSet<QString> m_lateCancelSettled; // told, here or by another counter: never asked again
 

@@ -3,7 +3,7 @@
 #include "common/busy.h"
 #include "common/errors.h"
 #include "data/unt_DM.h"
-#include "pos/pharmacy_counter.h"
+#include "pharmacy/pharmacy_counter.h"
 #include "pos/print_job.h"
 #include "pos/printout.h"
 #include "widgets/controls.h"

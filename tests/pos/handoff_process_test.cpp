@@ -3,7 +3,7 @@
 #include "data/fb_connection.h"
 #include "handoff_fixture.h"
 #include "hub/hub_state.h"
-#include "pos/history.h"
+#include "history/history.h"
 #include "pos/journal.h"
 #include "support/condition_wait.h"
 #include "support/firebird_env.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "pos/late_cancel.h"
-#include "pos/pharmacy_ledger.h"
-#include "pos/printed_orders.h"
+#include "pharmacy/late_cancel.h"
+#include "pharmacy/pharmacy_ledger.h"
+#include "pharmacy/printed_orders.h"
 
 #include <QDateTime>
 #include <QString>

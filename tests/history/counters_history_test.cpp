@@ -3,10 +3,10 @@
 #include "data/fb_connection.h"
 #include "data/fb_statement.h"
 #include "pos/handoff.h"
-#include "pos/history.h"
+#include "history/history.h"
 #include "pos/journal.h"
-#include "pos/pharmacy_ledger.h"
-#include "pos_fixture.h"
+#include "pharmacy/pharmacy_ledger.h"
+#include "pos/pos_fixture.h"
 #include "support/firebird_env.h"
 
 #include <QTemporaryDir>

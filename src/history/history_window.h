@@ -1,7 +1,7 @@
 #pragma once
 
-#include "pos/history.h"
-#include "pos/pharmacy_ledger.h"
+#include "history/history.h"
+#include "pharmacy/pharmacy_ledger.h"
 
 #include <QDate>
 #include <QWidget>

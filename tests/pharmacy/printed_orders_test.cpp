@@ -1,4 +1,4 @@
-#include "pos/printed_orders.h"
+#include "pharmacy/printed_orders.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "pos/history.h"
+#include "history/history.h"
 
 #include <QStringList>
 #include <vector>

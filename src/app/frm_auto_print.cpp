@@ -6,7 +6,7 @@
 #include "data/unt_DM.h"
 #include "hub/ZoruUNT.h"
 #include "orders/feed.h"
-#include "pos/pharmacy_counter.h"
+#include "pharmacy/pharmacy_counter.h"
 #include "pos/print_job.h"
 #include "settings/settings.h"
 #include "widgets/unt_ATENCAO.h"

@@ -3,7 +3,7 @@
 #include "app/unt_PRINCIPAL.h"
 #include "common/busy.h"
 #include "data/unt_DM.h"
-#include "pos/pharmacy_counter.h"
+#include "pharmacy/pharmacy_counter.h"
 #include "settings/settings.h"
 #include "widgets/controls.h"
 #include "widgets/edge_line.h"

@@ -6,8 +6,8 @@
 #include "data/fb_statement.h"
 #include "data/fb_status.h"
 #include "hub/ZoruUNT.h"
-#include "pos/pharmacy_counter.h"
-#include "pos/pharmacy_ledger.h"
+#include "pharmacy/pharmacy_counter.h"
+#include "pharmacy/pharmacy_ledger.h"
 #include "support/firebird_env.h"
 #include "support/tcp_tools.h"
 

@@ -1,4 +1,4 @@
-#include "pos/pharmacy_ledger.h"
+#include "pharmacy/pharmacy_ledger.h"
 
 #include "common/errors.h"
 #include "data/fb_connection.h"

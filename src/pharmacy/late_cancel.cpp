@@ -1,4 +1,4 @@
-#include "pos/late_cancel.h"
+#include "pharmacy/late_cancel.h"
 
 #include "orders/feed.h"
 

@@ -1,6 +1,6 @@
 // Which cancellations on the feed are told: those of orders handed off or printed, once each.
 #include "orders/feed.h"
-#include "pos/late_cancel.h"
+#include "pharmacy/late_cancel.h"
 
 #include <gtest/gtest.h>
 

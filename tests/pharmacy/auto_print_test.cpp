@@ -9,7 +9,7 @@
 #include "hub/hub_state.h"
 #include "orders/feed.h"
 #include "pos/print_job.h"
-#include "pos/printed_orders.h"
+#include "pharmacy/printed_orders.h"
 #include "pos/printout.h"
 #include "settings/settings.h"
 #include "support/app_fixture.h"

@@ -2,8 +2,8 @@
 // pharmacy: told once, loudly, after the refresh whose feed page carried the cancellation.
 #include "app/unt_PRINCIPAL.h"
 #include "common/busy.h"
-#include "pos/late_cancel.h"
-#include "pos/pharmacy_counter.h"
+#include "pharmacy/late_cancel.h"
+#include "pharmacy/pharmacy_counter.h"
 #include "settings/settings.h"
 #include "widgets/unt_ATENCAO.h"
 

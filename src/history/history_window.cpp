@@ -1,4 +1,4 @@
-#include "pos/history_window.h"
+#include "history/history_window.h"
 #include "common/clock.h"
 
 #include "common/busy.h"

@@ -6,7 +6,7 @@
 #include "data/fb_statement.h"
 #include "data/fb_status.h"
 #include "history_rows.h"
-#include "pos/history.h"
+#include "history/history.h"
 #include "pos/journal.h"
 #include "support/firebird_env.h"
 #include "support/tcp_tools.h"

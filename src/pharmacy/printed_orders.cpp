@@ -1,4 +1,4 @@
-#include "pos/printed_orders.h"
+#include "pharmacy/printed_orders.h"
 
 #include "common/durable_file.h"
 #include "common/paths.h"

@@ -3,7 +3,7 @@
 #include "app/unt_PRINCIPAL.h"
 #include "data/fb_connection.h"
 #include "data/fb_statement.h"
-#include "pos/history_window.h"
+#include "history/history_window.h"
 #include "pos/journal.h"
 #include "support/app_fixture.h"
 #include "support/condition_wait.h"

@@ -1,4 +1,4 @@
-#include "pos/history.h"
+#include "history/history.h"
 
 #include "common/text.h"
 #include "data/fb_connection.h"

@@ -7,7 +7,7 @@
 #include "data/fb_statement.h"
 #include "data/unt_DM.h"
 #include "history_rows.h"
-#include "pos/history_window.h"
+#include "history/history_window.h"
 #include "pos/journal.h"
 #include "support/app_fixture.h"
 #include "support/condition_wait.h"

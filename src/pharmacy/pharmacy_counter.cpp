@@ -1,4 +1,4 @@
-#include "pos/pharmacy_counter.h"
+#include "pharmacy/pharmacy_counter.h"
 
 #include "common/clock.h"
 #include "common/errors.h"

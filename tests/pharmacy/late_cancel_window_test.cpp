@@ -1,7 +1,7 @@
 // An order cancelled on the hub after it went to the point of sale or was printed in the pharmacy:
 // told once with its own sound, whichever refresh, restart or counter sees it again; the history
 // marks it; a database that does not answer only delays the message.
-#include "handoff_fixture.h"
+#include "pos/handoff_fixture.h"
 
 #include "app/application.h"
 #include "app/unt_PRINCIPAL.h"
@@ -11,11 +11,11 @@
 #include "data/unt_DM.h"
 #include "hub/ZoruUNT.h"
 #include "orders/feed.h"
-#include "pos/history.h"
-#include "pos/history_window.h"
-#include "pos/late_cancel.h"
-#include "pos/pharmacy_counter.h"
-#include "pos/pharmacy_ledger.h"
+#include "history/history.h"
+#include "history/history_window.h"
+#include "pharmacy/late_cancel.h"
+#include "pharmacy/pharmacy_counter.h"
+#include "pharmacy/pharmacy_ledger.h"
 #include "settings/settings.h"
 #include "support/condition_wait.h"
 #include "support/firebird_env.h"

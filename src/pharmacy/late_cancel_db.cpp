@@ -2,7 +2,7 @@
 #include "data/fb_connection.h"
 #include "data/fb_statement.h"
 #include "data/own_schema.h"
-#include "pos/late_cancel.h"
+#include "pharmacy/late_cancel.h"
 #include "pos/pos_writer.h"
 
 #include <QStringList>

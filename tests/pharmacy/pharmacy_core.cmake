@@ -1,0 +1,1 @@
+zoru_core_test(pharmacy_core_test printed_orders_test.cpp late_cancel_test.cpp)
