@@ -95,7 +95,10 @@ bool Desktop::start()
         QProcess* p = launch(QStringLiteral("Xvfb"),
                              {m_display, QStringLiteral("-screen"), QStringLiteral("0"),
                               QStringLiteral("%1x%2x24").arg(screenSize().width()).arg(screenSize().height()),
-                              QStringLiteral("-nolisten"), QStringLiteral("tcp")},
+                              QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                              // Without it the last client to leave (the probe below) resets the
+                              // server, and the window manager and tray host lose their display.
+                              QStringLiteral("-noreset")},
                              QStringLiteral("xvfb.log"));
         if (!p)
             break;
@@ -129,8 +132,7 @@ bool Desktop::start()
         stop();
         return false;
     }
-    // The tray host; the program's icon docks into it when it appears, so no wait is needed for
-    // correctness, only for a tidy first screenshot.
+    // The tray host: the program goes to the tray only when one is there.
     if (!launch(QStringLiteral("trayer"),
                 {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"),
                  QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("pixel"),
@@ -140,12 +142,28 @@ bool Desktop::start()
         stop();
         return false;
     }
-    waitUntil(
-        [&] {
-            return run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--classname"),
-                                                   QStringLiteral("trayer")}) == 0;
-        },
-        5000);
+    auto trayUp = [&] {
+        return run(QStringLiteral("xdotool"),
+                   {QStringLiteral("search"), QStringLiteral("--classname"), QStringLiteral("trayer")}) == 0;
+    };
+    if (!waitUntil(trayUp, 10000)) {
+        m_error = QStringLiteral("the tray host did not start");
+        stop();
+        return false;
+    }
+    // A desktop that loses them does so within half a second: look again after a moment.
+    QThread::msleep(1000);
+    const bool allRunning = std::all_of(m_processes.begin(), m_processes.end(),
+                                        [](const auto& p) { return p->state() == QProcess::Running; });
+    QByteArray wm;
+    if (!allRunning || !trayUp() ||
+        run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")},
+            &wm, 3000) != 0 ||
+        !wm.contains("window id")) {
+        m_error = QStringLiteral("the window manager or the tray host went away after starting");
+        stop();
+        return false;
+    }
 
     if (!launch(
             QStringLiteral("pulseaudio"),
