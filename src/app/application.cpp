@@ -3,6 +3,7 @@
 #include "app/automation.h"
 #include "app/qt_platform.h"
 #include "app/unt_PRINCIPAL.h"
+#include "common/diag_log.h"
 #include "common/errors.h"
 #include "common/folder_lock.h"
 #include "common/paths.h"
@@ -10,6 +11,7 @@
 #include "data/unt_DM.h"
 #include "notify/unt_ALERTA.h"
 #include "pos/handoff.h"
+#include "settings/settings.h"
 #include "settings/unt_CONFIG.h"
 #include "widgets/unt_ATENCAO.h"
 
@@ -59,10 +61,14 @@ int runVelcarionZoru(int argc, char** argv)
         return 1;
     }
     createWindows();
+    diaglog::open(settingsFilePath(), ConfigEstacao);
+    QObject::connect(frmConfiguracoes, &TfrmConfiguracoes::applied,
+                     [] { diaglog::setStation(ConfigEstacao); });
     startAutomation();
     frmPRINCIPAL->show();
     const int rc = app.exec();
     destroyWindows();
+    diaglog::close();
     setPlatform(nullptr);
     return rc;
 }

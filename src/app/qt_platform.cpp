@@ -1,7 +1,9 @@
 #include "app/qt_platform.h"
 
+#include "common/diag_log.h"
 #include "common/errors.h"
 #include "common/net.h"
+#include "common/paths.h"
 #include "common/text.h"
 
 #include <QApplication>
@@ -23,14 +25,23 @@ QtPlatform::~QtPlatform() = default;
 
 void QtPlatform::playSound(const QString& fileName)
 {
-    // Looked up in the current folder, as the file name has no directory.
-    const QFileInfo file(QDir::current(), fileName);
-    if (!file.exists())
+    const QString path = soundFilePath(fileName);
+    // Once per sound and place, so the log tells a silent counter's cause without a line a minute.
+    if (!m_soundsLogged.contains(fileName) || m_soundsLogged.value(fileName) != path) {
+        m_soundsLogged.insert(fileName, path);
+        diaglog::write(QStringLiteral("som"),
+                       path.isEmpty()
+                           ? QStringLiteral("%1 não encontrado na pasta atual (%2) nem na do programa (%3)")
+                                 .arg(fileName, QDir::toNativeSeparators(QDir::currentPath()),
+                                      QDir::toNativeSeparators(executableFolder()))
+                           : QStringLiteral("%1 tocado de %2").arg(fileName, QDir::toNativeSeparators(path)));
+    }
+    if (path.isEmpty())
         return;
     if (!m_sound)
         m_sound = std::make_unique<QSoundEffect>();
     m_sound->stop();
-    m_sound->setSource(QUrl::fromLocalFile(file.absoluteFilePath()));
+    m_sound->setSource(QUrl::fromLocalFile(path));
     m_sound->play();
 }
 

@@ -2,6 +2,8 @@
 
 #include "common/platform.h"
 
+#include <QHash>
+#include <QString>
 #include <memory>
 
 class QSoundEffect;
@@ -20,4 +22,6 @@ public:
 private:
     // One effect: a sound started later replaces one still playing.
     std::unique_ptr<QSoundEffect> m_sound;
+    // Where each sound was last found (empty: nowhere), as the log last told it.
+    QHash<QString, QString> m_soundsLogged;
 };

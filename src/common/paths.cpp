@@ -31,3 +31,12 @@ QString executableFolder()
 {
     return QFileInfo(executablePath()).absolutePath() + QLatin1Char('/');
 }
+
+QString soundFilePath(const QString& fileName)
+{
+    const QFileInfo here(QDir::current(), fileName);
+    if (here.isFile())
+        return here.absoluteFilePath();
+    const QFileInfo beside(QDir(executableFolder()), fileName);
+    return beside.isFile() ? beside.absoluteFilePath() : QString();
+}

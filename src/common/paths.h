@@ -11,3 +11,8 @@ void setExecutablePathForTests(const QString& path);
 QString settingsFilePath();
 // The executable's folder, with a trailing separator.
 QString executableFolder();
+
+// Where a sound the program plays is found: in the current folder first (as the program always
+// looked), then beside the executable, so a shortcut or a start at login whose "Start in" is
+// another folder still finds it. Empty when it is in neither.
+QString soundFilePath(const QString& fileName);

@@ -1,5 +1,6 @@
 #include "hub/hub_http.h"
 
+#include "common/diag_log.h"
 #include "common/errors.h"
 #include "common/wait.h"
 #include "hub/hub_state.h"
@@ -7,6 +8,7 @@
 #include "hub/json_text.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -131,7 +133,10 @@ void deliver(Outcome out, const std::function<void(const Outcome&)>& onDone)
 
 // What one request gathers while it runs, shared by its handlers.
 struct RequestState {
+    QByteArray verb;
     QString url;
+    QElapsedTimer started;
+    QString cause; // why no answer came, for the log
     int deadlineMs = 0;
     QByteArray body;
     QString sslDetail;
@@ -166,20 +171,35 @@ Outcome outcomeOf(QNetworkReply& reply, RequestState& state)
     }
     if (state.tooLarge) {
         out.error = tooLargeText(state.url);
+        state.cause = QStringLiteral("RESPOSTA ACIMA DO LIMITE");
     } else if (state.overDeadline) {
         // Whatever was sent may have reached the hub.
         out.error = overDeadlineText(state.deadlineMs, state.url);
+        state.cause = QStringLiteral("PRAZO TOTAL ESGOTADO");
     } else if (status > 0 && !transportFailed) {
         g_multiplexed[originOf(reply.url())] = out.http2;
         out.status = status;
         out.body = std::move(body);
     } else {
         const QString detail = state.sslDetail.isEmpty() ? reply.errorString() : state.sslDetail;
-        out.error = QStringLiteral("FALHA AO FALAR COM O ZORU: %1.\rURL: %2")
-                        .arg(failureText(error, detail), shownUrl(state.url));
+        state.cause = failureText(error, detail);
+        out.error =
+            QStringLiteral("FALHA AO FALAR COM O ZORU: %1.\rURL: %2").arg(state.cause, shownUrl(state.url));
         out.notSent = certainlyNotSent(error) && !state.bodyWritten;
     }
     return out;
+}
+
+// One line of the diagnostic log per request: the key travels in a header and bodies are left out.
+void logRequest(const RequestState& state, const Outcome& out)
+{
+    const QString result =
+        out.answered() ? QString::number(out.status) + (out.http2 ? QStringLiteral(" (HTTP/2)") : QString())
+                       : QStringLiteral("falha: ") + state.cause;
+    diaglog::write(QStringLiteral("hub"),
+                   QStringLiteral("%1 %2 -> %3 em %4 ms")
+                       .arg(QString::fromLatin1(state.verb), shownUrl(state.url), result)
+                       .arg(state.started.elapsed()));
 }
 
 } // namespace
@@ -286,7 +306,9 @@ void start(const QByteArray& verb, const QString& url, const QString& token, con
         body ? manager().sendCustomRequest(request, verb, *body) : manager().sendCustomRequest(request, verb);
     g_lastReply = reply;
     auto state = std::make_shared<RequestState>();
+    state->verb = verb;
     state->url = url;
+    state->started.start();
     state->deadlineMs = g_deadlineMs;
     // Qt sends a request again on a fresh connection when a kept-alive one drops before the answer:
     // a refused second attempt must not hide a first one that reached the hub.
@@ -334,6 +356,7 @@ void start(const QByteArray& verb, const QString& url, const QString& token, con
     });
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, state, onDone] {
         Outcome out = outcomeOf(*reply, *state);
+        logRequest(*state, out);
         reply->deleteLater();
         deliver(std::move(out), onDone);
     });

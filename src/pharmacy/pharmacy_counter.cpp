@@ -1,6 +1,7 @@
 #include "pharmacy/pharmacy_counter.h"
 
 #include "common/clock.h"
+#include "common/diag_log.h"
 #include "common/errors.h"
 #include "data/fb_connection.h"
 #include "hub/ZoruUNT.h"
@@ -226,6 +227,13 @@ RoundOutcome PharmacyCounter::run(const RefreshFacts& facts)
         }
     }
 
+    if (!candidates.isEmpty() || !toPrint.isEmpty() || !failures.isEmpty())
+        diaglog::write(QStringLiteral("impressao"),
+                       QStringLiteral("automática: a imprimir %1; reivindicados %2 (%3); impressos %4%5")
+                           .arg(candidates.join(QLatin1Char(',')), toPrint.join(QLatin1Char(',')),
+                                shared ? QStringLiteral("na farmácia") : QStringLiteral("sem o banco"),
+                                out.printed.join(QLatin1Char(',')),
+                                failures.isEmpty() ? QString() : QStringLiteral("; ") + failures.first()));
     if (!out.printed.isEmpty() && failures.isEmpty())
         m_failing = false;
     if (!failures.isEmpty() && !m_failing) {

@@ -1,6 +1,7 @@
 // The conference printout of the selected order.
 #include "app/unt_PRINCIPAL.h"
 #include "common/busy.h"
+#include "common/diag_log.h"
 #include "common/errors.h"
 #include "data/unt_DM.h"
 #include "pharmacy/pharmacy_counter.h"
@@ -45,7 +46,14 @@ void TfrmPRINCIPAL::SpBTN_ImprimirClick()
         BusyGuard printing;
         if (pos::printWithinBound(lines) == pos::PrintEnd::LeftRunning)
             silent = pos::printerSilentMessage(loadedOrderId);
+        diaglog::write(QStringLiteral("impressao"),
+                       QStringLiteral("pedido %1 pelo operador: %2")
+                           .arg(loadedOrderId, silent.isEmpty()
+                                                   ? QStringLiteral("impresso")
+                                                   : QStringLiteral("sem fim em 30 s, segue sozinha")));
     } catch (const PrintError& e) {
+        diaglog::write(QStringLiteral("impressao"),
+                       QStringLiteral("pedido %1 pelo operador: falhou: %2").arg(loadedOrderId, e.text()));
         showAttention(e.text());
     }
     if (!silent.isEmpty())

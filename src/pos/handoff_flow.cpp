@@ -1,5 +1,6 @@
 // One hand-off of an order to the point of sale, in the steps the README names: lock, duplicate
 // check, rows and mark, journal, hub, commit.
+#include "common/diag_log.h"
 #include "common/errors.h"
 #include "data/fb_connection.h"
 #include "pos/handoff.h"
@@ -15,8 +16,13 @@ std::function<void(const char*)> stepForTests;
 
 namespace {
 
-void step([[maybe_unused]] const char* name)
+// The order the running hand-off is about, for the log's lines of its steps.
+thread_local QString t_orderId;
+
+void step(const char* name)
 {
+    diaglog::write(QStringLiteral("envio"),
+                   QStringLiteral("pedido %1: etapa %2").arg(t_orderId, QLatin1String(name)));
 #ifdef ZORU_TEST_HOOKS
     if (stepForTests)
         stepForTests(name);
@@ -302,15 +308,60 @@ bool settleEarlier(PosWriter& writer, Journal& journal, const QString& orderId, 
     }
 }
 
+const char* outcomeWord(HandOffOutcome o)
+{
+    switch (o) {
+    case HandOffOutcome::Sent:
+        return "gravado no PDV";
+    case HandOffOutcome::Duplicate:
+        return "já estava no PDV";
+    case HandOffOutcome::AlreadyWritten:
+        return "já gravado por este envio";
+    case HandOffOutcome::HubRefused:
+        return "recusado pelo Zoru";
+    case HandOffOutcome::NotSent:
+        return "não chegou ao Zoru";
+    case HandOffOutcome::OtherWorkstation:
+        return "em envio por outra estação";
+    case HandOffOutcome::Kept:
+        return "guardado no diário";
+    case HandOffOutcome::AlreadyKept:
+        return "já guardado no diário";
+    case HandOffOutcome::LeftOnFeed:
+        return "deixado na lista do Zoru";
+    }
+    return "?";
+}
+
+void logOutcome(const JournalEntry& e, Mode mode, const HandOffResult& r)
+{
+    diaglog::write(QStringLiteral("envio"),
+                   QStringLiteral("pedido %1 (%2): %3; status do Zoru %4; código %5%6")
+                       .arg(e.orderId(),
+                            mode == Mode::Resolution ? QStringLiteral("diário") : QStringLiteral("operador"),
+                            QLatin1String(outcomeWord(r.outcome)))
+                       .arg(r.status)
+                       .arg(r.code)
+                       .arg(r.error.isEmpty() ? QString() : QStringLiteral("; ") + r.error));
+}
+
 } // namespace
 
 HandOffResult handOffToPos(PosWriter& writer, Journal& journal, JournalEntry& entry,
                            const HubCommit& hubCommit, Mode mode, FeedView::Says feed)
 {
+    t_orderId = entry.orderId();
     HandOffResult r;
-    if (mode == Mode::HandOff && settleEarlier(writer, journal, entry.orderId(), hubCommit, r))
-        return r;
-    return attemptTwice(writer, journal, entry, hubCommit, mode, feed);
+    try {
+        if (mode != Mode::HandOff || !settleEarlier(writer, journal, entry.orderId(), hubCommit, r))
+            r = attemptTwice(writer, journal, entry, hubCommit, mode, feed);
+    } catch (const ZoruError& err) {
+        diaglog::write(QStringLiteral("envio"),
+                       QStringLiteral("pedido %1: falhou: %2").arg(entry.orderId(), err.text()));
+        throw;
+    }
+    logOutcome(entry, mode, r);
+    return r;
 }
 
 } // namespace pos

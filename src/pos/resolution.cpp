@@ -1,4 +1,5 @@
 // The journal's entries settled without a click, by what the feed just read says of each.
+#include "common/diag_log.h"
 #include "common/errors.h"
 #include "data/fb_connection.h"
 #include "data/fb_status.h"
@@ -91,6 +92,16 @@ ResolutionResult resolvePending(PosWriter& writer, Journal& journal, const HubCo
         out.failures << QStringLiteral("Nº %1: %2").arg(e.orderId(), reason);
     }
     out.left = journal.count();
+    if (!contents.entries.empty() || !out.setAside.isEmpty() || !out.unreadable.isEmpty())
+        diaglog::write(
+            QStringLiteral("diario"),
+            QStringLiteral("%1 gravado(s), %2 já no PDV, %3 de volta à lista, %4 aguardando; "
+                           "postos de lado: %5; ilegíveis: %6")
+                .arg(out.written)
+                .arg(out.dropped)
+                .arg(out.leftOnFeed.size())
+                .arg(out.left)
+                .arg(out.setAside.join(QStringLiteral(", ")), out.unreadable.join(QStringLiteral(", "))));
     return out;
 }
 
