@@ -335,14 +335,17 @@ const char* outcomeWord(HandOffOutcome o)
 
 void logOutcome(const JournalEntry& e, Mode mode, const HandOffResult& r)
 {
-    diaglog::write(QStringLiteral("envio"),
-                   QStringLiteral("pedido %1 (%2): %3; status do Zoru %4; código %5%6")
+    QString text = QStringLiteral("pedido %1 (%2): %3")
                        .arg(e.orderId(),
                             mode == Mode::Resolution ? QStringLiteral("diário") : QStringLiteral("operador"),
-                            QLatin1String(outcomeWord(r.outcome)))
-                       .arg(r.status)
-                       .arg(r.code)
-                       .arg(r.error.isEmpty() ? QString() : QStringLiteral("; ") + r.error));
+                            QString::fromUtf8(outcomeWord(r.outcome)));
+    if (r.outcome == HandOffOutcome::Sent)
+        text += QStringLiteral(", código %1").arg(r.code);
+    text +=
+        r.status > 0 ? QStringLiteral("; Zoru: %1").arg(r.status) : QStringLiteral("; Zoru: sem resposta");
+    if (!r.error.isEmpty())
+        text += QStringLiteral("; ") + r.error;
+    diaglog::write(QStringLiteral("envio"), text);
 }
 
 } // namespace

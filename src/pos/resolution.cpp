@@ -92,16 +92,18 @@ ResolutionResult resolvePending(PosWriter& writer, Journal& journal, const HubCo
         out.failures << QStringLiteral("Nº %1: %2").arg(e.orderId(), reason);
     }
     out.left = journal.count();
-    if (!contents.entries.empty() || !out.setAside.isEmpty() || !out.unreadable.isEmpty())
-        diaglog::write(
-            QStringLiteral("diario"),
-            QStringLiteral("%1 gravado(s), %2 já no PDV, %3 de volta à lista, %4 aguardando; "
-                           "postos de lado: %5; ilegíveis: %6")
-                .arg(out.written)
-                .arg(out.dropped)
-                .arg(out.leftOnFeed.size())
-                .arg(out.left)
-                .arg(out.setAside.join(QStringLiteral(", ")), out.unreadable.join(QStringLiteral(", "))));
+    if (!contents.entries.empty() || !out.setAside.isEmpty() || !out.unreadable.isEmpty()) {
+        QString text = QStringLiteral("%1 gravado(s), %2 já no PDV, %3 de volta à lista, %4 aguardando")
+                           .arg(out.written)
+                           .arg(out.dropped)
+                           .arg(out.leftOnFeed.size())
+                           .arg(out.left);
+        if (!out.setAside.isEmpty())
+            text += QStringLiteral("; postos de lado: ") + out.setAside.join(QStringLiteral(", "));
+        if (!out.unreadable.isEmpty())
+            text += QStringLiteral("; ilegíveis: ") + out.unreadable.join(QStringLiteral(", "));
+        diaglog::write(QStringLiteral("diario"), text);
+    }
     return out;
 }
 

@@ -123,8 +123,23 @@ protected:
                 QFile::copy(f.filePath(), artefacts + QLatin1Char('/') + f.fileName());
             }
         }
-        if (program)
+        if (program) {
             program->stop();
+            // The program's diagnostic log: with the artefacts on failure, and beside the screenshots.
+            QStringList keepIn{qEnvironmentVariable("ZORU_E2E_SCREENSHOTS")};
+            if (HasFailure())
+                keepIn << QStringLiteral(ZORU_BUILD_DIR "/e2e-artifacts");
+            for (const QFileInfo& f :
+                 QDir(program->folder())
+                     .entryInfoList({QStringLiteral("velcarion-zoru-*.log")}, QDir::Files)) {
+                for (const QString& folder : keepIn) {
+                    if (folder.isEmpty() || !QDir().mkpath(folder))
+                        continue;
+                    QFile::remove(folder + QLatin1Char('/') + f.fileName());
+                    QFile::copy(f.filePath(), folder + QLatin1Char('/') + f.fileName());
+                }
+            }
+        }
         if (hub)
             hub->stop();
         if (desktop)
