@@ -77,8 +77,9 @@ Run rebuilds(MemTable& list, MemTable& cancelled)
 void keptRebuilds(zorusim::Simulator& sim, const char* road, int latency, MemTable& list, MemTable& cancelled)
 {
     orders::DocumentCache documents;
-    orders::rebuildOrderList(readFeedText(), true, false, QStringLiteral("Todos"), list, cancelled, nullptr,
-                             &documents);
+    const size_t entries = orders::rebuildOrderList(readFeedText(), true, false, QStringLiteral("Todos"),
+                                                    list, cancelled, nullptr, &documents)
+                               .size();
     std::vector<qint64> feedMs, keptMs;
     qint64 gap = 0;
     sim.clearLog();
@@ -97,11 +98,14 @@ void keptRebuilds(zorusim::Simulator& sim, const char* road, int latency, MemTab
     std::sort(feedMs.begin(), feedMs.end());
     std::sort(keptMs.begin(), keptMs.end());
     const qint64 feed = feedMs[feedMs.size() / 2], kept = keptMs[keptMs.size() / 2];
-    std::printf("rebuild with details, %d unchanged entries kept, %d ms hub latency, %-14s: median %lld ms "
-                "(feed read alone %lld ms: %.2f feed round trips), %d order reads in 5 rebuilds, longest "
-                "timer gap %lld ms\n",
-                list.recordCount(), latency, road, static_cast<long long>(kept), static_cast<long long>(feed),
-                feed > 0 ? double(kept) / double(feed) : 0.0, orderReads, static_cast<long long>(gap));
+    std::printf(
+        "rebuild with details, %zu unchanged entries (%d rows) kept, %d ms hub latency, %-14s: median %lld "
+        "ms "
+        "(feed read alone %lld ms: %.2f feed round trips), %d order reads in 5 rebuilds, longest timer gap "
+        "%lld ms\n",
+        entries, list.recordCount(), latency, road, static_cast<long long>(kept),
+        static_cast<long long>(feed), feed > 0 ? double(kept) / double(feed) : 0.0, orderReads,
+        static_cast<long long>(gap));
     std::fflush(stdout);
 }
 
