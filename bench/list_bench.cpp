@@ -2,7 +2,8 @@
 // of latency, over plain HTTP, over HTTPS without HTTP/2 and over HTTPS with HTTP/2, and the longest
 // gap between the ticks of a 10 ms timer meanwhile (how long the window would not respond); then,
 // on each road, the same for a 5 MB feed, for a feed at the answer size limit and for a 2 MB order
-// document.
+// document. With the order documents kept between refreshes, the rebuild of an unchanged feed
+// against the feed read alone (in feed round trips).
 //
 //   build/bench/list_bench [latency ms (50)] [--short: the rebuilds only]
 #include "bench_hub.h"
@@ -69,6 +70,43 @@ Run rebuilds(MemTable& list, MemTable& cancelled)
     }
     std::sort(ms.begin(), ms.end());
     return {ms[ms.size() / 2], gap};
+}
+
+// The rebuild of an unchanged feed whose orders are all kept, against the feed read alone: how
+// many feed round trips a refresh costs, and the order reads it makes (none).
+void keptRebuilds(zorusim::Simulator& sim, const char* road, int latency, MemTable& list, MemTable& cancelled)
+{
+    orders::DocumentCache documents;
+    const size_t entries = orders::rebuildOrderList(readFeedText(), true, false, QStringLiteral("Todos"),
+                                                    list, cancelled, nullptr, &documents)
+                               .size();
+    std::vector<qint64> feedMs, keptMs;
+    qint64 gap = 0;
+    sim.clearLog();
+    for (int round = 0; round < 5; ++round) {
+        feedMs.push_back(measure([] { readFeedText(); }).ms);
+        const Run r = measure([&] {
+            orders::rebuildOrderList(readFeedText(), true, false, QStringLiteral("Todos"), list, cancelled,
+                                     nullptr, &documents);
+        });
+        keptMs.push_back(r.ms);
+        gap = std::max(gap, r.longestGapMs);
+    }
+    int orderReads = 0;
+    for (const zorusim::Request& r : sim.requests())
+        orderReads += r.method == "GET" && r.target.rfind("/v2/orders/feed", 0) != 0;
+    std::sort(feedMs.begin(), feedMs.end());
+    std::sort(keptMs.begin(), keptMs.end());
+    const qint64 feed = feedMs[feedMs.size() / 2], kept = keptMs[keptMs.size() / 2];
+    std::printf(
+        "rebuild with details, %zu unchanged entries (%d rows) kept, %d ms hub latency, %-14s: median %lld "
+        "ms "
+        "(feed read alone %lld ms: %.2f feed round trips), %d order reads in 5 rebuilds, longest timer gap "
+        "%lld ms\n",
+        entries, list.recordCount(), latency, road, static_cast<long long>(kept),
+        static_cast<long long>(feed), feed > 0 ? double(kept) / double(feed) : 0.0, orderReads,
+        static_cast<long long>(gap));
+    std::fflush(stdout);
 }
 
 // The largest answers: a long feed, a feed at the size limit, a large order document.
@@ -155,6 +193,7 @@ int main(int argc, char** argv)
                     plainMs > 0 ? 100.0 * double(r.ms - plainMs) / double(plainMs) : 0.0,
                     latency > 0 ? double(r.ms) / latency : 0.0, static_cast<long long>(r.longestGapMs));
         std::fflush(stdout);
+        keptRebuilds(hub->sim(), roadName(road), latency, list, cancelled);
         if (large)
             largeAnswers(hub->sim(), roadName(road), list, cancelled);
     }

@@ -45,7 +45,9 @@ int main(int argc, char** argv)
     setExecutablePathForTests(folder.filePath(QStringLiteral("velcarion-zoru")));
     QFile settings(folder.filePath(QStringLiteral("velcarion-zoru.ini")));
     settings.open(QIODevice::WriteOnly);
-    settings.write(QStringLiteral("[zoruconfig]\nhomolog=1\ndetails=1\norderlist=20\ntimerapi=1800\n"
+    // Every order read at every rebuild: the soak is of the reads, not of the documents kept.
+    settings.write(QStringLiteral("[zoruconfig]\nhomolog=1\ndetails=1\ndetalhesmaxidade=0\norderlist=20\n"
+                                  "timerapi=1800\n"
                                   "url=%1\nkeyapi=%2\nconexao=127.0.0.1:%3\ncertificado=%4\n")
                        .arg(hub->baseUrl(), QLatin1String(zorusim::kTokenPadrao))
                        .arg(reachable.serverPort())

@@ -224,6 +224,9 @@ private:
     // no row is selected. The order load and the hand-off read it once and go on with the value.
     std::optional<orders::ListedOrder> selectedOrder() const;
     void setUpOrderRows();
+    // The order documents the list showed, kept so a refresh reads only the orders whose feed
+    // entries changed (orders/document_cache.h).
+    orders::DocumentCache m_documents;
 
     // [order details]
     // The item list's row template.

@@ -6,6 +6,7 @@
 #include "data/memtable.h"
 #include "hub/RootUnit.h"
 #include "hub/ZoruUNT.h"
+#include "hub/hub_rules.h"
 #include "hub/json_text.h"
 #include "orders/status_vocabulary.h"
 #include "orders/waiting_age.h"
@@ -67,66 +68,6 @@ StatusFilter statusFilter(const QString& comboText)
     // empty filter with filtering on lets every row through.
     f.filtered = comboText != QLatin1String(kAllEntry);
     return f;
-}
-
-std::vector<OrderExtras> readOrderExtras(const std::vector<FeedEntry>& entries, bool production)
-{
-    // An order listed twice (one entry per status) is read once: within one rebuild the hub
-    // answers the same document for it.
-    QStringList ids;
-    QHash<QString, size_t> readOf;
-    std::vector<size_t> readIndex;
-    readIndex.reserve(entries.size());
-    for (const FeedEntry& e : entries) {
-        auto it = readOf.constFind(e.orderId);
-        if (it == readOf.constEnd()) {
-            it = readOf.insert(e.orderId, size_t(ids.size()));
-            ids << e.orderId;
-        }
-        readIndex.push_back(*it);
-    }
-    std::vector<OrderRead> reads;
-    try {
-        if (!HubClient)
-            throw HubError(QStringLiteral("CLIENTE DO ZORU NÃO CRIADO!!!"));
-        reads = HubClient->readOrders(production, ids);
-    } catch (const ZoruError& e) {
-        // Every read would have failed the same way, one after the other.
-        reads.assign(size_t(ids.size()), OrderRead{});
-        for (size_t i = 0; i < reads.size(); ++i) {
-            reads[i].orderId = ids[qsizetype(i)];
-            reads[i].production = production;
-            reads[i].error = e.text();
-        }
-    }
-
-    std::vector<OrderExtras> extras;
-    extras.reserve(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) {
-        OrderIdAtual = entries[i].orderId;
-        OrderExtras x;
-        try {
-            TRetornos ret;
-            if (HubClient)
-                HubClient->applyOrderRead(reads[readIndex[i]], ret);
-            // Each row shows its own order, read into a document of its own: a read that failed
-            // or found no order leaves the row empty, never with the order before it. A large
-            // order is parsed while the window keeps painting.
-            if (ret.cod_retorno == 200 && !JsonRetorno.isEmpty()) {
-                OrderText order = OrderText::readWithoutFreezing(JsonRetorno);
-                auto own = std::make_unique<TRootDTO>();
-                own->fill(std::move(order));
-                x.code = own->Code();
-                x.total = moneyText(own->ValuesAmount()->Total());
-                x.marketplace = own->ChannelOut()->Name();
-                PedidoAtual = std::move(own);
-            }
-        } catch (const ZoruError&) {
-            // Ignored: the row stays empty.
-        }
-        extras.push_back(std::move(x));
-    }
-    return extras;
 }
 
 void defineCancelledTable(MemTable& cancelled)
@@ -197,26 +138,16 @@ void fillTables(const FeedRead& read, const std::vector<OrderExtras>& extras, bo
     list.first();
 }
 
-} // namespace
-
-std::vector<FeedEntry> rebuildOrderList(const QString& feedText, bool details, bool production,
-                                        const QString& comboText, MemTable& list, MemTable& cancelled,
-                                        EntryMoments* moments)
+// Both tables built anew and swapped in at once. A page of the feed is listed in place; a long
+// list is built away from the window's thread. The rows replaced are freed away from it, whatever
+// this feed's size: the last one may have been long.
+void publish(const FeedRead& read, const std::vector<OrderExtras>& extras, bool details,
+             const QString& comboText, MemTable& list, MemTable& cancelled)
 {
-    FeedRead read = readFeedWithoutFreezing(feedText);
-    // The order reads come before the tables are touched: they wait for the hub, and a repaint
-    // meanwhile must find the tables as the last rebuild left them.
-    std::vector<OrderExtras> extras =
-        details ? readOrderExtras(read.entries, production) : std::vector<OrderExtras>();
-
-    // A page of the feed is listed in place. A long list is built away from the window's thread
-    // and swapped in at once. The rows replaced are freed away from it, whatever this feed's
-    // size: the last one may have been long.
     constexpr size_t kListInPlaceEntries = 1000;
     MemTable newList, newCancelled;
-    const QString filterText = comboText;
-    auto build = [&read, &extras, details, filterText, &newList, &newCancelled] {
-        fillTables(read, extras, details, filterText, newList, newCancelled);
+    auto build = [&read, &extras, details, comboText, &newList, &newCancelled] {
+        fillTables(read, extras, details, comboText, newList, newCancelled);
     };
     if (read.entries.size() > kListInPlaceEntries)
         runWithoutFreezing(build);
@@ -224,12 +155,37 @@ std::vector<FeedEntry> rebuildOrderList(const QString& feedText, bool details, b
         build();
     std::swap(list, newList);
     std::swap(cancelled, newCancelled);
+    releaseOffThread(std::make_tuple(std::move(newList), std::move(newCancelled)));
+}
+
+} // namespace
+
+std::vector<FeedEntry> rebuildOrderList(const QString& feedText, bool details, bool production,
+                                        const QString& comboText, MemTable& list, MemTable& cancelled,
+                                        EntryMoments* moments, DocumentCache* documents,
+                                        const std::function<void()>& listedBeforeReads)
+{
+    FeedRead read = readFeedWithoutFreezing(feedText);
+    // The order reads come before the tables are touched: they wait for the hub, and a repaint
+    // meanwhile must find the tables as the last rebuild left them, or, with documents kept, as
+    // this rebuild lists the feed with them (the same rows, in the same order, as it ends with).
+    ShowKept showKept;
+    if (listedBeforeReads && !read.failed())
+        showKept = [&](const std::vector<OrderExtras>& kept) {
+            publish(read, kept, details, comboText, list, cancelled);
+            if (moments)
+                *moments = entryMoments(read.entries);
+            listedBeforeReads();
+        };
+    std::vector<OrderExtras> extras =
+        details ? readOrderExtras(read.entries, production, documents, showKept) : std::vector<OrderExtras>();
+    publish(read, extras, details, comboText, list, cancelled);
     if (moments)
         *moments = entryMoments(read.entries);
 
     const QString error = read.error;
     std::vector<FeedEntry> entries = std::move(read.entries);
-    releaseOffThread(std::make_tuple(std::move(newList), std::move(newCancelled), std::move(extras)));
+    releaseOffThread(std::move(extras));
     if (!error.isEmpty()) {
         releaseOffThread(std::move(entries));
         throw ConversionError(error);

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "hub/feed_parse.h"
+#include "orders/document_cache.h"
 
 #include <QDateTime>
 #include <QHash>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -30,18 +32,17 @@ struct StatusFilter {
 };
 StatusFilter statusFilter(const QString& comboText);
 
-// What the order document gives a row with the details setting on.
-struct OrderExtras {
-    QString code;
-    QString total; // money text
-    QString marketplace;
-};
-
 // Reads every entry's order (several at once) and applies the answers one by one, in feed order,
 // as one read after another would. Each row gets its own order's values, all empty when its read
 // failed (no answer, a status other than 200, no JSON, a parse error). The shared document ends
 // with the last order read. Leaves OrderIdAtual at the last id.
-std::vector<OrderExtras> readOrderExtras(const std::vector<FeedEntry>& entries, bool production);
+// With `documents`, only the orders it plans are read; the others, and those whose read failed
+// while a document is kept, show the kept document.
+// `showKept`, when given, gets each entry's values as kept before the orders still to read are
+// read (only when some are, and documents are kept at all): the list can show them meanwhile.
+using ShowKept = std::function<void(const std::vector<OrderExtras>&)>;
+std::vector<OrderExtras> readOrderExtras(const std::vector<FeedEntry>& entries, bool production,
+                                         DocumentCache* documents = nullptr, const ShowKept& showKept = {});
 
 // Defines the order list table anew (its eight fields, open, empty, unfiltered) and the table of
 // cancelled orders; the rebuild starts with these.
@@ -56,10 +57,14 @@ void defineCancelledTable(MemTable& cancelled);
 // the end.
 // The moment of each listed entry, by its feed entry id ("ZORUID"), goes to `moments` when given:
 // the DATA and HORA columns hold the date cut without its zone, which gives no age.
+// With `documents` (and details on), an order is read only when its document is not kept fresh;
+// while some are read, the tables show the kept ones (rows being read empty) and `listedBeforeReads`
+// is called, so the list can be painted from them; the same rows then fill in.
 using EntryMoments = QHash<QString, QDateTime>;
 std::vector<FeedEntry> rebuildOrderList(const QString& feedText, bool details, bool production,
                                         const QString& comboText, MemTable& list, MemTable& cancelled,
-                                        EntryMoments* moments = nullptr);
+                                        EntryMoments* moments = nullptr, DocumentCache* documents = nullptr,
+                                        const std::function<void()>& listedBeforeReads = {});
 
 // An order as a row of the list holds it, read once and then passed as a value: what the order
 // load and the hand-off act on, whatever a refresh, a filter or a paint does to the table meanwhile.

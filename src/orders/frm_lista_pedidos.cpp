@@ -116,10 +116,21 @@ void TfrmPRINCIPAL::ListaPedidos()
     listed.outcome = Outcome::Listed;
     listed.pageSize = failed.pageSize;
     failed.outcome = Outcome::Unreadable;
+    const bool details = ConfigDetails != QLatin1String("0");
+    if (details)
+        m_documents.setMaxAgeMinutes(ConfigDetalhesMaxIdade.toInt());
+    else
+        m_documents.clear(); // nothing to show them in: the memory goes back
+    // The rows kept show right after the feed; those being read fill in, in place, when their
+    // reads end.
+    auto listedBeforeReads = [this, &list] {
+        cl_Pedidos->setItemCount(list.recordCount());
+        cl_Pedidos->viewport()->update();
+    };
     try {
-        listed.feed = orders::rebuildOrderList(RetornoFeed, ConfigDetails != QLatin1String("0"),
-                                               ModoProducao != 0, cb_Filtro->currentText(), list,
-                                               dm_Velcarion_Zoru->FDMemTable_ItensCancelados, &m_listMoments);
+        listed.feed = orders::rebuildOrderList(
+            RetornoFeed, details, ModoProducao != 0, cb_Filtro->currentText(), list,
+            dm_Velcarion_Zoru->FDMemTable_ItensCancelados, &m_listMoments, &m_documents, listedBeforeReads);
     } catch (const std::exception& e) {
         failed.failure = QString::fromUtf8(e.what());
         throw;

@@ -19,6 +19,7 @@ QString ConfigAutoImprimir;
 QString ConfigEstacao;
 QString ConfigAlertaOffline;
 QString ConfigAlertaMinutos;
+QString ConfigDetalhesMaxIdade;
 int ModoProducao = 0;
 
 namespace settings {
@@ -113,6 +114,7 @@ StartupLoad loadAtStartup()
     dirty = dirty || homolog != ConfigHomolog || details != ConfigDetails || autoPrint != ConfigAutoImprimir;
     ConfigAlertaOffline = readNumber("alertaoffline", ConfigAlertaOffline, 5, 1, 60);
     ConfigAlertaMinutos = readNumber("alertaminutos", ConfigAlertaMinutos, 10, 1, 120);
+    ConfigDetalhesMaxIdade = readNumber("detalhesmaxidade", ConfigDetalhesMaxIdade, 10, 0, 60);
 
     ConfigKeyApi = ini.read(S, QStringLiteral("keyapi"), ConfigKeyApi);
     ConfigUrl = ini.read(S, QStringLiteral("url"), ConfigUrl);

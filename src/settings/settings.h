@@ -20,6 +20,10 @@ extern QString ConfigEstacao;
 // an order may wait before the popup says so ("alertaminutos", 1..120). Kept in the file only.
 extern QString ConfigAlertaOffline;
 extern QString ConfigAlertaMinutos;
+// Ours: minutes an order's document read for the list is shown again without reading it anew
+// while its feed entry stays the same ("detalhesmaxidade", 0..60; 0 reads every order at every
+// refresh). Kept in the file only.
+extern QString ConfigDetalhesMaxIdade;
 
 // 1 production, 0 homologation; passed as `Return` of every hub operation.
 extern int ModoProducao;

@@ -16,6 +16,13 @@ void TfrmPRINCIPAL::setUpOrderRows()
         cl_PedidosBeforeDrawItem(index, p, rect, selected);
     });
     cl_Pedidos->setAfterDrawItems([this] { cl_PedidosAfterDrawItems(); });
+    // A row showing a document kept from an earlier read, because the last one failed, says so.
+    cl_Pedidos->setItemToolTip([this](int index) {
+        if (!dm_Velcarion_Zoru || ConfigDetails == QLatin1String("0"))
+            return QString();
+        const auto order = orders::orderAt(dm_Velcarion_Zoru->FDMemTableJson_Lista_Pedidos, index);
+        return order ? m_documents.staleNote(order->orderId) : QString();
+    });
 }
 
 void TfrmPRINCIPAL::cl_PedidosBeforeDrawItem(int AIndex, QPainter* ACanvas, const QRect& ARect, bool)

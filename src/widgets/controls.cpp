@@ -144,8 +144,15 @@ class ControlList::Model : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
     int count = 0;
+    std::function<QString(int)> toolTip;
     int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : count; }
-    QVariant data(const QModelIndex&, int) const override { return {}; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::ToolTipRole || !toolTip || !index.isValid())
+            return {};
+        const QString text = toolTip(index.row());
+        return text.isEmpty() ? QVariant() : QVariant(text);
+    }
     void reset(int n)
     {
         beginResetModel();
@@ -209,6 +216,11 @@ void ControlList::setItemCount(int count)
     m_model->reset(count);
     if (count > 0 && selected >= 0)
         setItemIndex(std::min(selected, count - 1));
+}
+
+void ControlList::setItemToolTip(std::function<QString(int)> fn)
+{
+    m_model->toolTip = std::move(fn);
 }
 
 void ControlList::setItemHeight(int h)

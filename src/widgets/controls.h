@@ -94,6 +94,8 @@ public:
 
     void setBeforeDrawItem(DrawItem fn) { m_beforeDraw = std::move(fn); }
     void setAfterDrawItems(std::function<void()> fn) { m_afterDraw = std::move(fn); }
+    // The tooltip of a row (an empty text: none).
+    void setItemToolTip(std::function<QString(int index)> fn);
 
 signals:
     void itemClicked();

@@ -1,1 +1,2 @@
 zoru_core_test(feed_test feed_test.cpp)
+zoru_core_test(document_cache_test document_cache_test.cpp)

@@ -386,6 +386,8 @@ TEST_F(ListaPedidosTest, ConcurrentOrderReadsGiveTheRowsOfReadsOneAfterAnother)
           "||", "ZR-7005|R$ 99,99|Vupt Market"}},
     };
     ConfigDetails = "1";
+    // Every order read at every refresh: a failed read then leaves its row empty.
+    ConfigDetalhesMaxIdade = "0";
     mainWindow().cb_Filtro()->setCurrentText("Todos");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

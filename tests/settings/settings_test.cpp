@@ -30,6 +30,7 @@ void clearValues()
     ConfigAutoImprimir.clear();
     ConfigAlertaOffline.clear();
     ConfigAlertaMinutos.clear();
+    ConfigDetalhesMaxIdade.clear();
     ConfigUrl.clear();
     ConfigEstacao.clear();
 }
@@ -50,7 +51,8 @@ TEST(SettingsStartup, CreatesTheFileWithTheMainWindowDefaults)
     const QByteArray text = exe.read("velcarion-zoru.ini");
     EXPECT_EQ(text,
               QByteArray("[zoruconfig]\norderlist=20\ntimerapi=35\nhomolog=1\nkeyapi=\ndetails=0\nurl=") +
-                  settings::kUrlProducao + "\nautoimprimir=0\nalertaoffline=5\nalertaminutos=10\nestacao=" +
+                  settings::kUrlProducao +
+                  "\nautoimprimir=0\nalertaoffline=5\nalertaminutos=10\ndetalhesmaxidade=10\nestacao=" +
                   settings::repairedEstacao(QString()).toUtf8() + "\n");
 }
 
@@ -124,6 +126,11 @@ TEST(SettingsStartup, RepairsEachKeyAndWritesTheRepairBack)
         {"alertaminutos=0", "alertaminutos", "1", "1"},
         {"alertaminutos=121", "alertaminutos", "120", "120"},
         {"alertaminutos=45", "alertaminutos", "45", "45"},
+        {"", "detalhesmaxidade", "10", "10"},
+        {"detalhesmaxidade=0", "detalhesmaxidade", "0", "0"},
+        {"detalhesmaxidade=-1", "detalhesmaxidade", "0", "0"},
+        {"detalhesmaxidade=61", "detalhesmaxidade", "60", "60"},
+        {"detalhesmaxidade=dez", "detalhesmaxidade", "10", "10"},
         {"url=https://hub.local/v2/orders/", "url", "https://hub.local/v2/orders/",
          "https://hub.local/v2/orders/"},
     };
@@ -133,15 +140,16 @@ TEST(SettingsStartup, RepairsEachKeyAndWritesTheRepairBack)
         exe.write("velcarion-zoru.ini", QByteArray("[ZoruConfig]\r\n") + c.line + "\r\n");
         ASSERT_TRUE(settings::loadAtStartup()) << c.line;
         const QString key = QString::fromLatin1(c.key);
-        const QString inForce = key == "orderlist"       ? ConfigOrderList
-                                : key == "timerapi"      ? ConfigTimerApi
-                                : key == "homolog"       ? ConfigHomolog
-                                : key == "details"       ? ConfigDetails
-                                : key == "keyapi"        ? ConfigKeyApi
-                                : key == "autoimprimir"  ? ConfigAutoImprimir
-                                : key == "alertaoffline" ? ConfigAlertaOffline
-                                : key == "alertaminutos" ? ConfigAlertaMinutos
-                                                         : ConfigUrl;
+        const QString inForce = key == "orderlist"          ? ConfigOrderList
+                                : key == "timerapi"         ? ConfigTimerApi
+                                : key == "homolog"          ? ConfigHomolog
+                                : key == "details"          ? ConfigDetails
+                                : key == "keyapi"           ? ConfigKeyApi
+                                : key == "autoimprimir"     ? ConfigAutoImprimir
+                                : key == "alertaoffline"    ? ConfigAlertaOffline
+                                : key == "alertaminutos"    ? ConfigAlertaMinutos
+                                : key == "detalhesmaxidade" ? ConfigDetalhesMaxIdade
+                                                            : ConfigUrl;
         EXPECT_EQ(inForce, c.value) << c.line;
         EXPECT_EQ(exe.settingsValue(c.key), c.written) << c.line;
     }
