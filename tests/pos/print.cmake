@@ -1,1 +1,1 @@
-zoru_test(print_test print_test.cpp pos_fixture.cpp)
+zoru_test(print_test print_test.cpp pos_fixture.cpp LOCKS cups_pdf)
