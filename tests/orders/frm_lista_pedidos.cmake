@@ -1,0 +1,1 @@
+zoru_test(frm_lista_pedidos_test frm_lista_pedidos_test.cpp)

@@ -1,1 +1,0 @@
-zoru_test(lista_pedidos_test lista_pedidos_test.cpp)
