@@ -31,6 +31,17 @@ pos::PharmacyCounter& TfrmPRINCIPAL::pharmacy()
     return *m_pharmacy;
 }
 
+QString TfrmPRINCIPAL::secondCopyNote(const QString& orderId)
+{
+    pos::PrintedIn before;
+    bool printedBefore = false;
+    {
+        BusyGuard busy;
+        printedBefore = pharmacy().printedInPharmacy(orderId, before) && before.printed;
+    }
+    return printedBefore ? pos::secondCopyLine(before) : QString();
+}
+
 void TfrmPRINCIPAL::printNewOrders()
 {
     if (!dm_Velcarion_Zoru || !HubClient)

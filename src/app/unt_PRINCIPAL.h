@@ -40,7 +40,7 @@ struct PanelCaptions;
 //   app/frm_tray_status.cpp        the tray's count and tooltip after each refresh
 //   app/frm_watch.cpp              the watch over the hub: the oldest order's wait, the silence
 //                                  alarm
-//   app/frm_auto_print.cpp         printing new pending orders by itself
+//   app/frm_auto_print.cpp         printing new pending orders by itself, the second copy's note
 //   app/frm_cancelamentos.cpp      cancellations on the hub after a hand-off or printout
 //   app/frm_order_watch.cpp        showWhoElseHasOrder (who else has the loaded order)
 //   orders/frm_lista_pedidos.cpp   ListaPedidos (the refresh from the hub's feed)
@@ -250,6 +250,9 @@ private:
     void clearAfterHandOff();
     // This counter among the pharmacy's counters, made at its first use.
     pos::PharmacyCounter& pharmacy();
+    // The line that marks an operator's printout as a second copy when the order was printed by
+    // itself before somewhere in the pharmacy; empty otherwise. Waits on the database in a guard.
+    QString secondCopyNote(const QString& orderId);
     std::unique_ptr<pos::PharmacyCounter> m_pharmacy;
     int m_activeStations = -1; // the counters watching, as the last round saw them (-1: unknown)
     // [cancellations after a hand-off or printout: app/frm_cancelamentos.cpp]

@@ -117,20 +117,32 @@ HistoryWindow::HistoryWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     setWindowTitle(QStringLiteral("Histórico de envios"));
     resize(1060, 540);
 
-    auto* dayLabel = new QLabel(QStringLiteral("Envios do dia:"), this);
-    m_day = new QDateEdit(zclock::today(), this);
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("historyTabs"));
+    m_tabs->addTab(buildSendsTab(), QStringLiteral("Envios"));
+    m_tabs->addTab(buildStationsTab(), QStringLiteral("Estações"));
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(m_tabs);
+    connectActions();
+}
+
+QWidget* HistoryWindow::buildSendsTab()
+{
+    auto* sends = new QWidget(this);
+    auto* dayLabel = new QLabel(QStringLiteral("Envios do dia:"), sends);
+    m_day = new QDateEdit(zclock::today(), sends);
     m_day->setObjectName(QStringLiteral("historyDay"));
     m_day->setCalendarPopup(true);
     m_day->setDisplayFormat(shortDateFormat());
     dayLabel->setBuddy(m_day);
-    m_refresh = new QPushButton(QStringLiteral("Atualizar (F5)"), this);
+    m_refresh = new QPushButton(QStringLiteral("Atualizar (F5)"), sends);
     auto* top = new QHBoxLayout;
     top->addWidget(dayLabel);
     top->addWidget(m_day);
     top->addWidget(m_refresh);
     top->addStretch(1);
 
-    m_message = new QLabel(this);
+    m_message = new QLabel(sends);
     m_message->setObjectName(QStringLiteral("historyMessage"));
     m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
@@ -138,7 +150,7 @@ HistoryWindow::HistoryWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     m_message->hide();
 
     m_model = new pos::HistoryModel(this);
-    m_table = new QTableView(this);
+    m_table = new QTableView(sends);
     m_table->setObjectName(QStringLiteral("historyTable"));
     m_table->setModel(m_model);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -154,21 +166,21 @@ HistoryWindow::HistoryWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     header->setStretchLastSection(true);
     header->resizeSection(CustomerColumn, 200);
 
-    m_summary = new QLabel(this);
+    m_summary = new QLabel(sends);
     m_summary->setObjectName(QStringLiteral("historySummary"));
     m_summary->setTextFormat(Qt::PlainText);
 
-    m_tabs = new QTabWidget(this);
-    m_tabs->setObjectName(QStringLiteral("historyTabs"));
-    auto* sends = new QWidget(m_tabs);
     auto* col = new QVBoxLayout(sends);
     col->addLayout(top);
     col->addWidget(m_message);
     col->addWidget(m_table, 1);
     col->addWidget(m_summary);
-    m_tabs->addTab(sends, QStringLiteral("Envios"));
+    return sends;
+}
 
-    auto* counters = new QWidget(m_tabs);
+QWidget* HistoryWindow::buildStationsTab()
+{
+    auto* counters = new QWidget(this);
     m_stationsMessage = new QLabel(counters);
     m_stationsMessage->setTextFormat(Qt::PlainText);
     m_stationsMessage->setWordWrap(true);
@@ -182,11 +194,11 @@ HistoryWindow::HistoryWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     auto* stationsCol = new QVBoxLayout(counters);
     stationsCol->addWidget(m_stationsMessage);
     stationsCol->addWidget(m_stations, 1);
-    m_tabs->addTab(counters, QStringLiteral("Estações"));
+    return counters;
+}
 
-    auto* outer = new QVBoxLayout(this);
-    outer->addWidget(m_tabs);
-
+void HistoryWindow::connectActions()
+{
     m_dayChanged = new QTimer(this);
     m_dayChanged->setSingleShot(true);
     m_dayChanged->setInterval(300);

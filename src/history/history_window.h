@@ -60,6 +60,10 @@ public:
     };
 
 private:
+    // The two tabs and the window's actions, built once by the constructor.
+    QWidget* buildSendsTab();
+    QWidget* buildStationsTab();
+    void connectActions();
     void openNow();
     // Reads the day and fills the table; holds the gate for its whole wait.
     void load();

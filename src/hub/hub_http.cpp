@@ -24,8 +24,8 @@ namespace hubhttp {
 
 namespace {
 
-int g_timeoutMs = 30000;
-int g_deadlineMs = 60000;
+int g_timeoutMs = kIdleTimeoutMs;
+int g_deadlineMs = kDeadlineMs;
 QPointer<QNetworkAccessManager> g_manager;
 QPointer<QNetworkReply> g_lastReply;
 QHash<QString, bool> g_multiplexed;

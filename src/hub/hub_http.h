@@ -28,11 +28,17 @@ struct Outcome {
     bool answered() const { return error.isEmpty(); }
 };
 
-// Longest wait without any data, connecting included (30 s unless a test shortens it).
+// The fixed bounds of every request: the longest wait without any data, connecting included, and
+// the deadline for the whole request. Only a test shortens them (setTimeoutMs, setDeadlineMs).
+inline constexpr int kIdleTimeoutMs = 30000;
+inline constexpr int kDeadlineMs = 60000;
+
+// Longest wait without any data, connecting included (kIdleTimeoutMs unless a test shortens it).
 void setTimeoutMs(int ms);
 int timeoutMs();
 
-// Longest wait for a whole request however its data trickles in (60 s unless a test shortens it);
+// Longest wait for a whole request however its data trickles in (kDeadlineMs unless a test
+// shortens it);
 // past it the request counts as no answer, one that may have reached the hub.
 void setDeadlineMs(int ms);
 int deadlineMs();

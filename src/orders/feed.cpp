@@ -23,7 +23,7 @@ namespace {
 // entry and write another order's number into the point of sale.
 constexpr int kIdWidth = 10;
 constexpr auto kIdKind = MemTable::Kind::Memo;
-const QString kCanceled = QStringLiteral("CANCELED");
+const QString kCanceled = QString::fromLatin1(kCanceledCode);
 
 } // namespace
 

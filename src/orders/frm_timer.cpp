@@ -7,7 +7,6 @@
 #include "common/wait.h"
 #include "notify/unt_ALERTA.h"
 #include "orders/waiting_age.h"
-#include "pos/handoff.h"
 #include "settings/settings.h"
 #include "widgets/controls.h"
 #include "widgets/edge_line.h"
@@ -42,7 +41,7 @@ void TfrmPRINCIPAL::TimerTimer()
         frm_Alerta->PlaySoundFile(QStringLiteral("zoru2.wav"));
     watchSilence();
 
-    const int interval = ConfigTimerApi.toInt();
+    const int interval = settings::pollIntervalSecs();
     const bool due = ContadorSegundos == 0 || ContadorSegundos >= interval;
     // An operation under way (an order load, a hand-off, a show, or this tick's own refresh, whose
     // hub wait lets the timer fire): only the refresh waits for it, the clock and the blinking go
@@ -50,7 +49,8 @@ void TfrmPRINCIPAL::TimerTimer()
     QPointer<TfrmPRINCIPAL> self(this);
     if (due && BusyGuard::deferIfBusy(QStringLiteral("refresh"), [self] {
             // A tick of its own may have refreshed first.
-            if (self && (self->ContadorSegundos == 0 || self->ContadorSegundos >= ConfigTimerApi.toInt()))
+            if (self &&
+                (self->ContadorSegundos == 0 || self->ContadorSegundos >= settings::pollIntervalSecs()))
                 self->TimerTimer();
         })) {
         if (frm_Alerta)

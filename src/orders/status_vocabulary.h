@@ -39,6 +39,12 @@ QStringList statusCodes();
 // The list filter that keeps the rows of one code.
 QString statusFilterText(const QString& code);
 
+// The codes by which the hub says an order was cancelled, or its cancellation asked for: the list
+// keeps only an order's cancelled entries, and a counter that handed off or printed an order must
+// hear of either. Both are rows of the vocabulary.
+inline constexpr const char* kCanceledCode = "CANCELED";
+inline constexpr const char* kCancellationRequestCode = "CANCELLATION_REQUEST";
+
 // The drop-down entries that are no single status: every row, and the orders waiting to be handled.
 inline constexpr const char* kAllEntry = "Todos";
 inline constexpr const char* kPendingEntry = "Pendentes";

@@ -1,13 +1,14 @@
 #include "pharmacy/late_cancel.h"
 
 #include "orders/feed.h"
+#include "orders/status_vocabulary.h"
 
 namespace pos {
 
 namespace {
 
-const QString kCanceled = QStringLiteral("CANCELED");
-const QString kRequest = QStringLiteral("CANCELLATION_REQUEST");
+const QString kCanceled = QString::fromLatin1(kCanceledCode);
+const QString kRequest = QString::fromLatin1(kCancellationRequestCode);
 
 QString momentText(const QDateTime& at, bool timeKnown)
 {

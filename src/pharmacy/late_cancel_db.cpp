@@ -33,21 +33,10 @@ void rollbackQuietly(FbConnection& c)
     }
 }
 
-} // namespace
-
-PosLook lookUpLateCancellations(FbConnection& c, const std::vector<FeedCancellation>& candidates)
+// One read for all the candidates' orders: their rows in PEDIDOSWEB ('P'), the cancellations
+// already told ('V') and the printouts ('I'), the program's tables only where the database has them.
+QString lookUpSql(size_t n, bool hasTold, bool hasPrinted)
 {
-    PosLook look;
-    if (candidates.empty())
-        return look;
-    const ownschema::Presence tables = ownschema::ensure(c);
-    const bool hasTold = tables.hasTable(kTable);
-    const bool hasPrinted = tables.hasTable(QStringLiteral("ZORU_IMPRESSOES"));
-    QStringList orderIds;
-    for (const FeedCancellation& fc : candidates)
-        if (!orderIds.contains(fc.orderId))
-            orderIds << fc.orderId;
-    const auto n = size_t(orderIds.size());
     // Every row of the order, CANCELADO included: whether one counts as sent is countsAsSent's to
     // say, as for the duplicate check.
     QString sql =
@@ -64,6 +53,42 @@ PosLook lookUpLateCancellations(FbConnection& c, const std::vector<FeedCancellat
         sql += QStringLiteral(" UNION ALL SELECT 'I', ORDER_ID, MOMENTO, NULL, NULL FROM ZORU_IMPRESSOES "
                               "WHERE ORDER_ID IN (%1)")
                    .arg(idList(QStringLiteral("I"), n));
+    return sql;
+}
+
+// The statement's current row into what the point of sale and the program's tables show.
+void takeLookRow(const FbStatement& s, PosLook& look)
+{
+    const QString orderId = s.asString(QStringLiteral("ORDER_ID")).trimmed();
+    const QString kind = s.asString(QStringLiteral("K"));
+    const QDateTime at = s.value(QStringLiteral("M")).toDateTime();
+    if (kind == QLatin1String("V")) {
+        look.told.insert(FeedCancellation{orderId, s.asString(QStringLiteral("Z")).trimmed(), {}}.key());
+    } else if (kind == QLatin1String("I")) {
+        look.printed.insert(orderId, PrintedAt{at, true});
+    } else if (countsAsSent(s.value(QStringLiteral("C")))) {
+        // An order sent more than once (cancelled at the point of sale and sent again): the last.
+        const auto it = look.sent.constFind(orderId);
+        if (it == look.sent.constEnd() || *it < at)
+            look.sent.insert(orderId, at);
+    }
+}
+
+} // namespace
+
+PosLook lookUpLateCancellations(FbConnection& c, const std::vector<FeedCancellation>& candidates)
+{
+    PosLook look;
+    if (candidates.empty())
+        return look;
+    const ownschema::Presence tables = ownschema::ensure(c);
+    const bool hasTold = tables.hasTable(kTable);
+    const bool hasPrinted = tables.hasTable(QStringLiteral("ZORU_IMPRESSOES"));
+    QStringList orderIds;
+    for (const FeedCancellation& fc : candidates)
+        if (!orderIds.contains(fc.orderId))
+            orderIds << fc.orderId;
+    const QString sql = lookUpSql(size_t(orderIds.size()), hasTold, hasPrinted);
 
     c.startTransaction(FbConnection::Access::ReadOnly);
     try {
@@ -77,22 +102,8 @@ PosLook lookUpLateCancellations(FbConnection& c, const std::vector<FeedCancellat
                 s.setText(QStringLiteral("I%1").arg(i), orderIds[i]);
         }
         s.execute();
-        for (s.first(); !s.eof(); s.next()) {
-            const QString orderId = s.asString(QStringLiteral("ORDER_ID")).trimmed();
-            const QString kind = s.asString(QStringLiteral("K"));
-            const QDateTime at = s.value(QStringLiteral("M")).toDateTime();
-            if (kind == QLatin1String("V")) {
-                look.told.insert(
-                    FeedCancellation{orderId, s.asString(QStringLiteral("Z")).trimmed(), {}}.key());
-            } else if (kind == QLatin1String("I")) {
-                look.printed.insert(orderId, PrintedAt{at, true});
-            } else if (countsAsSent(s.value(QStringLiteral("C")))) {
-                // An order sent more than once (cancelled at the point of sale and sent again): the last.
-                const auto it = look.sent.constFind(orderId);
-                if (it == look.sent.constEnd() || *it < at)
-                    look.sent.insert(orderId, at);
-            }
-        }
+        for (s.first(); !s.eof(); s.next())
+            takeLookRow(s, look);
         c.commit();
     } catch (...) {
         rollbackQuietly(c);

@@ -4,7 +4,6 @@
 #include "common/diag_log.h"
 #include "common/errors.h"
 #include "data/unt_DM.h"
-#include "pharmacy/pharmacy_counter.h"
 #include "pos/print_job.h"
 #include "pos/printout.h"
 #include "widgets/controls.h"
@@ -30,14 +29,9 @@ void TfrmPRINCIPAL::SpBTN_ImprimirClick()
     QStringList lines = pos::printoutLines(panel, dm.FDMemTableJson_Itens, total);
     if (!loadedOrderId.isEmpty()) {
         // Printed by itself before somewhere in the pharmacy: this paper says it is a second copy.
-        pos::PrintedIn before;
-        bool printedBefore = false;
-        {
-            BusyGuard busy;
-            printedBefore = pharmacy().printedInPharmacy(loadedOrderId, before) && before.printed;
-        }
-        if (printedBefore)
-            lines << pos::secondCopyLine(before);
+        const QString note = secondCopyNote(loadedOrderId);
+        if (!note.isEmpty())
+            lines << note;
     }
     // The printer is waited for like any other wait, within its bound; one that does not come back
     // is left to finish, and the operator, told once the wait has ended, goes on meanwhile.

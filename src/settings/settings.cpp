@@ -27,25 +27,51 @@ namespace {
 
 const QString S = QString::fromLatin1(kSection);
 
-void writeDefaults(IniFile& ini, const QString& key, const QString& url)
+using enum Kind;
+
+// The file's keys. The first six are the ones the file was designed with, in the order both sides
+// create it; the rest are ours. A count's file limits may be wider than its dialog's: a "timerapi"
+// from 901 to 1800 set in the file stays in force.
+const Setting kSettings[] = {
+    {"orderlist", &ConfigOrderList, Count, "20", nullptr, true, true, {1, 20}, {1, 20}},
+    {"timerapi", &ConfigTimerApi, Count, "35", nullptr, true, true, {35, 1800}, {35, 900}},
+    {"homolog", &ConfigHomolog, Flag, "1", nullptr, true, true, {}, {}},
+    {"keyapi", &ConfigKeyApi, Text, "", kChaveHomologacaoPadrao, true, true, {}, {}},
+    {"details", &ConfigDetails, Flag, "0", nullptr, true, true, {}, {}},
+    {"url", &ConfigUrl, Text, kUrlProducao, kUrlHomologacao, true, true, {}, {}},
+    {"autoimprimir", &ConfigAutoImprimir, Flag, "0", nullptr, false, true, {}, {}},
+    {"alertaoffline", &ConfigAlertaOffline, Count, "5", nullptr, false, false, {1, 60}, {}},
+    {"alertaminutos", &ConfigAlertaMinutos, Count, "10", nullptr, false, false, {1, 120}, {}},
+    {"detalhesmaxidade", &ConfigDetalhesMaxIdade, Count, "10", nullptr, false, false, {0, 60}, {}},
+    {"estacao", &ConfigEstacao, Station, nullptr, nullptr, false, false, {}, {}},
+    {"conexao", &ConfigConexao, Optional, kConexaoPadrao, nullptr, false, false, {}, {}},
+    {"certificado", &ConfigCertificado, Optional, "", nullptr, false, false, {}, {}},
+};
+
+QString keyOf(const Setting& s)
 {
-    ini.write(S, QStringLiteral("orderlist"), QStringLiteral("20"));
-    ini.write(S, QStringLiteral("timerapi"), QStringLiteral("35"));
-    ini.write(S, QStringLiteral("homolog"), QStringLiteral("1"));
-    ini.write(S, QStringLiteral("keyapi"), key);
-    ini.write(S, QStringLiteral("details"), QStringLiteral("0"));
-    ini.write(S, QStringLiteral("url"), url);
+    return QString::fromLatin1(s.key);
 }
 
-// Clamps a whole number into [low, high], writing the repair back as the settings routines do.
-QString clampInto(IniFile& ini, const QString& key, long long value, int low, int high)
+// A new file holds the designed keys with the defaults of the side that creates it.
+void writeNewFile(IniFile& ini, bool byDialog)
 {
-    if (value < low) {
-        value = low;
+    for (const Setting& s : kSettings) {
+        if (s.inNewFile)
+            ini.write(S, keyOf(s),
+                      QString::fromLatin1(byDialog && s.dialogDefault ? s.dialogDefault : s.defaultValue));
+    }
+}
+
+// Clamps a whole number into the limits, writing the repair back as the settings routines do.
+QString clampInto(IniFile& ini, const QString& key, long long value, Limits limits)
+{
+    if (value < limits.low) {
+        value = limits.low;
         ini.write(S, key, QString::number(value));
     }
-    if (value > high) {
-        value = high;
+    if (value > limits.high) {
+        value = limits.high;
         ini.write(S, key, QString::number(value));
     }
     return QString::number(value);
@@ -65,6 +91,47 @@ long long toWholeNumber(const QString& text, bool* ok)
     return text.trimmed().toLongLong(ok);
 }
 
+// Reads one key into its value at start-up, repairing it; true when a repair was written.
+bool loadOne(IniFile& ini, const Setting& s)
+{
+    const QString key = keyOf(s);
+    QString& value = *s.value;
+    switch (s.kind) {
+    case Count: {
+        const QString text = ini.read(S, key, value);
+        bool ok = false;
+        long long n = toWholeNumber(text, &ok);
+        if (!ok) {
+            // A missing or garbled count would stop the program; take the default instead.
+            n = QByteArray(s.defaultValue).toLongLong();
+            ini.write(S, key, QString::number(n));
+        }
+        value = clampInto(ini, key, n, s.file);
+        return !ok || value != text;
+    }
+    case Flag: {
+        const QString text = ini.read(S, key, value);
+        value = normaliseFlag(ini, key, text);
+        return value != text;
+    }
+    case Text:
+        value = ini.read(S, key, value);
+        return false;
+    case Optional:
+        value = ini.read(S, key, QString::fromLatin1(s.defaultValue));
+        return false;
+    case Station: {
+        const QString text = ini.read(S, key);
+        value = repairedEstacao(text);
+        if (value == text)
+            return false;
+        ini.write(S, key, value);
+        return true;
+    }
+    }
+    return false;
+}
+
 } // namespace
 
 QString repairedEstacao(const QString& value)
@@ -77,6 +144,20 @@ QString repairedEstacao(const QString& value)
     return name.left(kEstacaoMax).trimmed();
 }
 
+std::span<const Setting> settingsTable()
+{
+    return kSettings;
+}
+
+const Setting& setting(const char* key)
+{
+    for (const Setting& s : kSettings) {
+        if (qstrcmp(s.key, key) == 0)
+            return s;
+    }
+    qFatal("settings: no key %s", key);
+}
+
 StartupLoad loadAtStartup()
 {
     IniFile ini(settingsFilePath());
@@ -84,48 +165,11 @@ StartupLoad loadAtStartup()
     const bool readable = ini.load();
     bool dirty = false;
     if (!readable || !ini.exists()) {
-        writeDefaults(ini, QString(), QString::fromLatin1(kUrlProducao));
+        writeNewFile(ini, false);
         dirty = true;
     }
-
-    auto readNumber = [&](const char* key, const QString& current, int fallback, int low, int high) {
-        const QString k = QString::fromLatin1(key);
-        const QString text = ini.read(S, k, current);
-        bool ok = false;
-        long long v = toWholeNumber(text, &ok);
-        if (!ok) {
-            // A missing or garbled count would stop the program; take the default instead.
-            v = fallback;
-            ini.write(S, k, QString::number(v));
-        }
-        const QString repaired = clampInto(ini, k, v, low, high);
-        dirty = dirty || !ok || repaired != text;
-        return repaired;
-    };
-    ConfigOrderList = readNumber("orderlist", ConfigOrderList, 20, 1, 20);
-    ConfigTimerApi = readNumber("timerapi", ConfigTimerApi, 35, 35, 1800);
-
-    const QString homolog = ini.read(S, QStringLiteral("homolog"), ConfigHomolog);
-    ConfigHomolog = normaliseFlag(ini, QStringLiteral("homolog"), homolog);
-    const QString details = ini.read(S, QStringLiteral("details"), ConfigDetails);
-    ConfigDetails = normaliseFlag(ini, QStringLiteral("details"), details);
-    const QString autoPrint = ini.read(S, QStringLiteral("autoimprimir"), ConfigAutoImprimir);
-    ConfigAutoImprimir = normaliseFlag(ini, QStringLiteral("autoimprimir"), autoPrint);
-    dirty = dirty || homolog != ConfigHomolog || details != ConfigDetails || autoPrint != ConfigAutoImprimir;
-    ConfigAlertaOffline = readNumber("alertaoffline", ConfigAlertaOffline, 5, 1, 60);
-    ConfigAlertaMinutos = readNumber("alertaminutos", ConfigAlertaMinutos, 10, 1, 120);
-    ConfigDetalhesMaxIdade = readNumber("detalhesmaxidade", ConfigDetalhesMaxIdade, 10, 0, 60);
-
-    ConfigKeyApi = ini.read(S, QStringLiteral("keyapi"), ConfigKeyApi);
-    ConfigUrl = ini.read(S, QStringLiteral("url"), ConfigUrl);
-    const QString estacao = ini.read(S, QStringLiteral("estacao"));
-    ConfigEstacao = repairedEstacao(estacao);
-    if (ConfigEstacao != estacao) {
-        ini.write(S, QStringLiteral("estacao"), ConfigEstacao);
-        dirty = true;
-    }
-    ConfigConexao = ini.read(S, QStringLiteral("conexao"), QString::fromLatin1(kConexaoPadrao));
-    ConfigCertificado = ini.read(S, QStringLiteral("certificado"));
+    for (const Setting& s : kSettings)
+        dirty = loadOne(ini, s) || dirty;
 
     if (!readable)
         return {false, true};
@@ -134,13 +178,13 @@ StartupLoad loadAtStartup()
 
 DialogValues currentValues()
 {
-    return {ConfigOrderList,
-            ConfigTimerApi,
-            ConfigHomolog == QLatin1String("1") ? 1 : 0,
-            ConfigKeyApi,
-            ConfigDetails == QLatin1String("1") ? 1 : 0,
-            ConfigUrl,
-            ConfigAutoImprimir == QLatin1String("1") ? 1 : 0};
+    return {.fila = ConfigOrderList,
+            .intervalo = ConfigTimerApi,
+            .homologIndex = ConfigHomolog == QLatin1String("1") ? 1 : 0,
+            .chave = ConfigKeyApi,
+            .detailsIndex = ConfigDetails == QLatin1String("1") ? 1 : 0,
+            .url = ConfigUrl,
+            .autoPrintIndex = ConfigAutoImprimir == QLatin1String("1") ? 1 : 0};
 }
 
 bool saveFromDialog(DialogValues& v)
@@ -149,8 +193,7 @@ bool saveFromDialog(DialogValues& v)
     // A file that could not be read is never written over: the values apply in memory only.
     const bool readable = ini.load();
     if (readable && !ini.exists()) {
-        writeDefaults(ini, QString::fromLatin1(kChaveHomologacaoPadrao),
-                      QString::fromLatin1(kUrlHomologacao));
+        writeNewFile(ini, true);
         ini.save();
     }
 
@@ -172,8 +215,11 @@ bool saveFromDialog(DialogValues& v)
         }
         return n;
     };
-    ConfigOrderList = v.fila = clampInto(ini, QStringLiteral("orderlist"), number(v.fila), 1, 20);
-    ConfigTimerApi = v.intervalo = clampInto(ini, QStringLiteral("timerapi"), number(v.intervalo), 35, 1800);
+    // The file's limits, not the spin edits': a typed interval up to 1800 stays.
+    ConfigOrderList = v.fila =
+        clampInto(ini, QStringLiteral("orderlist"), number(v.fila), setting("orderlist").file);
+    ConfigTimerApi = v.intervalo =
+        clampInto(ini, QStringLiteral("timerapi"), number(v.intervalo), setting("timerapi").file);
     ConfigHomolog = normaliseFlag(ini, QStringLiteral("homolog"), ConfigHomolog);
     v.homologIndex = ConfigHomolog.toInt();
     ConfigDetails = normaliseFlag(ini, QStringLiteral("details"), ConfigDetails);
@@ -181,18 +227,27 @@ bool saveFromDialog(DialogValues& v)
     ConfigAutoImprimir = normaliseFlag(ini, QStringLiteral("autoimprimir"), ConfigAutoImprimir);
     v.autoPrintIndex = ConfigAutoImprimir.toInt();
 
-    ini.write(S, QStringLiteral("orderlist"), ConfigOrderList);
-    ini.write(S, QStringLiteral("timerapi"), ConfigTimerApi);
-    ini.write(S, QStringLiteral("homolog"), ConfigHomolog);
-    ini.write(S, QStringLiteral("keyapi"), ConfigKeyApi);
-    ini.write(S, QStringLiteral("details"), ConfigDetails);
-    ini.write(S, QStringLiteral("url"), ConfigUrl);
-    ini.write(S, QStringLiteral("autoimprimir"), ConfigAutoImprimir);
+    // Every value the dialog edits, in the table's order, whatever the repairs wrote.
+    for (const Setting& s : kSettings) {
+        if (s.inDialog)
+            ini.write(S, keyOf(s), *s.value);
+    }
     const bool saved = readable && ini.save();
 
     LimiteFeed = ConfigOrderList;
     deriveHubState();
     return saved;
+}
+
+int pollIntervalSecs()
+{
+#ifdef ZORU_TEST_HOOKS
+    bool ok = false;
+    const int forTests = qEnvironmentVariableIntValue("ZORU_TEST_POLL_SECS", &ok);
+    if (ok && forTests > 0)
+        return forTests;
+#endif
+    return ConfigTimerApi.toInt();
 }
 
 void deriveHubState()

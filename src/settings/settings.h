@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <span>
 
 // Program-wide settings values: the repaired texts of the settings file's keys.
 extern QString ConfigOrderList;
@@ -43,6 +44,39 @@ inline constexpr int kEstacaoMax = 30;
 // (or "ESTACAO" on a machine without one).
 QString repairedEstacao(const QString& value);
 
+// How a key of the file is read and repaired.
+enum class Kind {
+    Count,    // a whole number; out of its file limits it becomes the nearest one, missing or garbled
+              // it becomes the default; the repair is written back
+    Flag,     // "1" stays "1", anything else becomes "0", written back
+    Text,     // taken as read; a missing key keeps the value in force
+    Optional, // ours, taken as read; a missing key reads as the default and is not written
+    Station,  // the counter's name: repairedEstacao, written back when it changed
+};
+
+struct Limits {
+    int low = 0;
+    int high = 0;
+};
+
+// One key of the [zoruconfig] section: the one place its default and its limits are written.
+struct Setting {
+    const char* key;
+    QString* value; // the Config* value that holds it
+    Kind kind;
+    const char* defaultValue;  // the main window's default (null: the host name, for Station)
+    const char* dialogDefault; // written instead when the settings dialog creates the file
+    bool inNewFile;            // written when either side creates the file
+    bool inDialog;             // edited in the settings dialog and written at each of its closes
+    Limits file;               // Count: what the file may hold
+    Limits dialog;             // Count in the dialog: its spin edit's range
+};
+
+// Every key, in the order the file is created, read and repaired.
+std::span<const Setting> settingsTable();
+// The entry of `key`; a key outside the table is a programming error (it aborts).
+const Setting& setting(const char* key);
+
 // What the start-up reading managed.
 struct StartupLoad {
     bool read = true;    // false: the file is there but could not be read
@@ -51,19 +85,20 @@ struct StartupLoad {
 };
 
 // Reads the settings file at start-up: creates it with the main window's defaults when missing,
-// reads and repairs the six keys into the Config* values and writes repairs back. A missing or
-// non-numeric "orderlist" or "timerapi" gets its default. A file that is there but cannot be read
+// reads and repairs every key of the table into its Config* value and writes repairs back. A
+// missing or non-numeric count gets its default. A file that is there but cannot be read
 // is never written over: the defaults are in force, in memory only. The repaired values are in
 // force whatever could be written.
 StartupLoad loadAtStartup();
 
 // What the settings dialog shows and edits.
+// Filled by field name ({.fila = ..., .intervalo = ...}): several fields share a type.
 struct DialogValues {
     QString fila;           // spEDT_Fila text
     QString intervalo;      // spEDT_Intervalo text
-    int homologIndex;       // cbHomologacao selected index (-1: typed text matches no item)
+    int homologIndex = 0;   // cbHomologacao selected index (-1: typed text matches no item)
     QString chave;          // edtChaveAPI text
-    int detailsIndex;       // cbExibeDetalhesPedidos selected index
+    int detailsIndex = 0;   // cbExibeDetalhesPedidos selected index
     QString url;            // edtURLApi text
     int autoPrintIndex = 0; // cbImprimirAutomaticamente selected index
 };
@@ -71,10 +106,16 @@ struct DialogValues {
 DialogValues currentValues();
 
 // The dialog's close: takes the values into the Config* values, repairs them (the repaired values
-// are written back into `v` for the controls), writes all six keys and applies them live.
+// are written back into `v` for the controls), writes the seven keys the dialog edits and applies
+// them live.
 // Throws ConversionError when a count field is not a whole number (what was written before stays).
 // Returns false when the file could not be written, or could not be read (then it is left alone).
 bool saveFromDialog(DialogValues& v);
+
+// Seconds between two refreshes as the polling tick counts them: "timerapi". The build with the
+// test hooks lets a test run the real program with fewer (ZORU_TEST_POLL_SECS), which the file's
+// lower limit would not keep: a round of several counters then takes seconds instead of 35 each.
+int pollIntervalSecs();
 
 // Settings values into the hub client state.
 void deriveHubState();

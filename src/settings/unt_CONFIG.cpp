@@ -73,14 +73,23 @@ TfrmConfiguracoes::TfrmConfiguracoes(QWidget* parent) : QDialog(parent)
     setTextColor(lb_SubLOGO, winColor(4802889));
     Label1 = label(this, QStringLiteral("Configurações"), 172, 8, designFont(kArial, 29, true, true));
 
+    // The fields' ranges, their notes and their initial values come from the settings' table.
+    const settings::Setting& fila = settings::setting("orderlist");
     label(this, QStringLiteral("Número máximo de pedidos na lista:"), 19, 50, base);
-    label(this, QStringLiteral("(minímo: 1 máximo: 20)"), 56, 66, base);
-    spEDT_Fila = new SpinEdit(1, 20, 20, this);
+    label(this, QStringLiteral("(minímo: %1 máximo: %2)").arg(fila.dialog.low).arg(fila.dialog.high), 56, 66,
+          base);
+    spEDT_Fila = new SpinEdit(fila.dialog.low, fila.dialog.high, QByteArray(fila.defaultValue).toInt(), this);
     spEDT_Fila->setGeometry(312, 51, 64, 28);
 
+    const settings::Setting& intervalo = settings::setting("timerapi");
     label(this, QStringLiteral("Intervalo de comunicação a API Zoru:"), 10, 93, base);
-    label(this, QStringLiteral("(minímo: 35 máximo: 900 segundos)"), 15, 114, base);
-    spEDT_Intervalo = new SpinEdit(35, 900, 35, this);
+    label(this,
+          QStringLiteral("(minímo: %1 máximo: %2 segundos)")
+              .arg(intervalo.dialog.low)
+              .arg(intervalo.dialog.high),
+          15, 114, base);
+    spEDT_Intervalo = new SpinEdit(intervalo.dialog.low, intervalo.dialog.high,
+                                   QByteArray(intervalo.defaultValue).toInt(), this);
     spEDT_Intervalo->setGeometry(312, 95, 64, 28);
 
     label(this, QStringLiteral("Ativar homologação (testes):"), 74, 153, base);
@@ -135,13 +144,13 @@ void TfrmConfiguracoes::fillFromSettings()
 
 void TfrmConfiguracoes::FormClose()
 {
-    settings::DialogValues v{spEDT_Fila->text(),
-                             spEDT_Intervalo->text(),
-                             selectedIndex(cbHomologacao),
-                             edtChaveAPI->text(),
-                             selectedIndex(cbExibeDetalhesPedidos),
-                             edtURLApi->text(),
-                             selectedIndex(cbImprimirAutomaticamente)};
+    settings::DialogValues v{.fila = spEDT_Fila->text(),
+                             .intervalo = spEDT_Intervalo->text(),
+                             .homologIndex = selectedIndex(cbHomologacao),
+                             .chave = edtChaveAPI->text(),
+                             .detailsIndex = selectedIndex(cbExibeDetalhesPedidos),
+                             .url = edtURLApi->text(),
+                             .autoPrintIndex = selectedIndex(cbImprimirAutomaticamente)};
     const bool saved = settings::saveFromDialog(v);
     spEDT_Fila->setText(v.fila);
     spEDT_Intervalo->setText(v.intervalo);

@@ -2,7 +2,7 @@
 zoru_test(history_test history_test.cpp history_window_test.cpp)
 # The day's hand-offs and printouts of several counters, without a window.
 if(NOT ZORU_WINDOWS_CROSS)
-  zoru_core_test(history_core_test counters_history_test.cpp ${CMAKE_SOURCE_DIR}/tests/pos/pos_fixture.cpp)
+  zoru_core_test(history_core_test history_counters_test.cpp ${CMAKE_SOURCE_DIR}/tests/pos/pos_fixture.cpp)
 endif()
 
 # The README's picture of the window (not a ctest test; needs the test Firebird server):

@@ -72,4 +72,10 @@ TEST(StatusVocabulary, EveryStatusReachesTheListTheDropDownAndTheFilterFromItsRo
         pending.insert(code);
     }
     EXPECT_EQ(statusesThrough(list, orders::statusFilter(QString::fromUtf8(kPendingEntry)).text), pending);
+
+    // The cancellation codes the list and the late cancellations ask for are the table's own.
+    ASSERT_NE(findStatus(QLatin1String(kCanceledCode)), nullptr);
+    EXPECT_EQ(statusText(QLatin1String(kCanceledCode)), QStringLiteral("Cancelado"));
+    ASSERT_NE(findStatus(QLatin1String(kCancellationRequestCode)), nullptr);
+    EXPECT_EQ(statusText(QLatin1String(kCancellationRequestCode)), QStringLiteral("Cancelamento solicitado"));
 }

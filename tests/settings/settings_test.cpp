@@ -237,7 +237,12 @@ TEST(SettingsStartup, AFileThatCannotBeReadIsLeftAsItIs)
             exe.write("velcarion-zoru.ini", kKeptFile);
         }
         settings::StartupLoad loaded;
-        settings::DialogValues v{"5", "60", 1, "digitada", 0, "https://outro/v2/orders/"};
+        settings::DialogValues v{.fila = "5",
+                                 .intervalo = "60",
+                                 .homologIndex = 1,
+                                 .chave = "digitada",
+                                 .detailsIndex = 0,
+                                 .url = "https://outro/v2/orders/"};
         bool saved = true;
         withoutReadRight(exe, [&] {
             loaded = settings::loadAtStartup();
@@ -286,7 +291,12 @@ TEST(SettingsFile, CreatedReadableByItsOwnerOnly)
         {"start-up", [] { settings::loadAtStartup(); }},
         {"dialog",
          [] {
-             settings::DialogValues v{"20", "35", 1, "k", 0, "https://a/v2/orders/"};
+             settings::DialogValues v{.fila = "20",
+                                      .intervalo = "35",
+                                      .homologIndex = 1,
+                                      .chave = "k",
+                                      .detailsIndex = 0,
+                                      .url = "https://a/v2/orders/"};
              settings::saveFromDialog(v);
          }},
     };
@@ -308,21 +318,75 @@ TEST(SettingsFile, CreatedReadableByItsOwnerOnly)
     ::umask(previous);
 }
 
-TEST(SettingsDialogSave, RepairsWritesAllSixAndDerivesTheHubState)
+TEST(SettingsDialogSave, RepairsWritesTheSevenKeysItEditsAndDerivesTheHubState)
 {
     struct Case {
         settings::DialogValues in;
         settings::DialogValues out;
         int modo;
     } cases[] = {
-        {{"20", "35", 1, "k", 0, "https://a/v2/orders/"}, {"20", "35", 1, "k", 0, "https://a/v2/orders/"}, 0},
-        {{"0", "10", 0, "k2", 1, "u"}, {"1", "35", 0, "k2", 1, "u"}, 1},
-        {{"25", "5000", -1, "k;1=2", -1, "https://h/v2/orders/?a=1"},
-         {"20", "1800", 0, "k;1=2", 0, "https://h/v2/orders/?a=1"},
+        {{.fila = "20",
+          .intervalo = "35",
+          .homologIndex = 1,
+          .chave = "k",
+          .detailsIndex = 0,
+          .url = "https://a/v2/orders/"},
+         {.fila = "20",
+          .intervalo = "35",
+          .homologIndex = 1,
+          .chave = "k",
+          .detailsIndex = 0,
+          .url = "https://a/v2/orders/"},
+         0},
+        {{.fila = "0", .intervalo = "10", .homologIndex = 0, .chave = "k2", .detailsIndex = 1, .url = "u"},
+         {.fila = "1", .intervalo = "35", .homologIndex = 0, .chave = "k2", .detailsIndex = 1, .url = "u"},
          1},
-        {{"5", "1200", 1, "", 1, ""}, {"5", "1200", 1, "", 1, ""}, 0},
-        {{"5", "60", 1, "k", 0, "u", 1}, {"5", "60", 1, "k", 0, "u", 1}, 0},
-        {{"5", "60", 1, "k", 0, "u", -1}, {"5", "60", 1, "k", 0, "u", 0}, 0},
+        {{.fila = "25",
+          .intervalo = "5000",
+          .homologIndex = -1,
+          .chave = "k;1=2",
+          .detailsIndex = -1,
+          .url = "https://h/v2/orders/?a=1"},
+         {.fila = "20",
+          .intervalo = "1800",
+          .homologIndex = 0,
+          .chave = "k;1=2",
+          .detailsIndex = 0,
+          .url = "https://h/v2/orders/?a=1"},
+         1},
+        {{.fila = "5", .intervalo = "1200", .homologIndex = 1, .chave = "", .detailsIndex = 1, .url = ""},
+         {.fila = "5", .intervalo = "1200", .homologIndex = 1, .chave = "", .detailsIndex = 1, .url = ""},
+         0},
+        {{.fila = "5",
+          .intervalo = "60",
+          .homologIndex = 1,
+          .chave = "k",
+          .detailsIndex = 0,
+          .url = "u",
+          .autoPrintIndex = 1},
+         {.fila = "5",
+          .intervalo = "60",
+          .homologIndex = 1,
+          .chave = "k",
+          .detailsIndex = 0,
+          .url = "u",
+          .autoPrintIndex = 1},
+         0},
+        {{.fila = "5",
+          .intervalo = "60",
+          .homologIndex = 1,
+          .chave = "k",
+          .detailsIndex = 0,
+          .url = "u",
+          .autoPrintIndex = -1},
+         {.fila = "5",
+          .intervalo = "60",
+          .homologIndex = 1,
+          .chave = "k",
+          .detailsIndex = 0,
+          .url = "u",
+          .autoPrintIndex = 0},
+         0},
     };
     for (auto& c : cases) {
         TempExe exe;
@@ -354,11 +418,102 @@ TEST(SettingsDialogSave, RepairsWritesAllSixAndDerivesTheHubState)
 TEST(SettingsDialogSave, NotAWholeNumberAbandonsTheCloseAfterCreatingTheFile)
 {
     TempExe exe;
-    settings::DialogValues v{"", "35", 1, "minha", 0, "https://a/v2/orders/"};
+    settings::DialogValues v{.fila = "",
+                             .intervalo = "35",
+                             .homologIndex = 1,
+                             .chave = "minha",
+                             .detailsIndex = 0,
+                             .url = "https://a/v2/orders/"};
     EXPECT_THROW(settings::saveFromDialog(v), ConversionError);
     EXPECT_EQ(ConfigOrderList, ""); // the values already hold the controls' texts
     EXPECT_EQ(ConfigKeyApi, "minha");
     // The file was created with the dialog's defaults before the failure.
     EXPECT_EQ(exe.settingsValue("keyapi"), settings::kChaveHomologacaoPadrao);
     EXPECT_EQ(exe.settingsValue("url"), settings::kUrlHomologacao);
+}
+
+// The table is where the file's defaults and both sets of limits are written once; the start-up
+// reading, the dialog's save and the dialog's fields all take theirs from it.
+TEST(SettingsTable, HoldsTheDocumentedDefaultsAndLimits)
+{
+    using settings::Kind;
+    const struct {
+        const char* key;
+        Kind kind;
+        const char* defaultValue;
+        settings::Limits file, dialog;
+    } documented[] = {
+        {"orderlist", Kind::Count, "20", {1, 20}, {1, 20}},
+        {"timerapi", Kind::Count, "35", {35, 1800}, {35, 900}},
+        {"homolog", Kind::Flag, "1", {}, {}},
+        {"keyapi", Kind::Text, "", {}, {}},
+        {"details", Kind::Flag, "0", {}, {}},
+        {"url", Kind::Text, settings::kUrlProducao, {}, {}},
+        {"autoimprimir", Kind::Flag, "0", {}, {}},
+        {"alertaoffline", Kind::Count, "5", {1, 60}, {}},
+        {"alertaminutos", Kind::Count, "10", {1, 120}, {}},
+        {"detalhesmaxidade", Kind::Count, "10", {0, 60}, {}},
+    };
+    for (const auto& d : documented) {
+        SCOPED_TRACE(d.key);
+        const settings::Setting& s = settings::setting(d.key);
+        EXPECT_EQ(s.kind, d.kind);
+        EXPECT_STREQ(s.defaultValue, d.defaultValue);
+        EXPECT_EQ(s.file.low, d.file.low);
+        EXPECT_EQ(s.file.high, d.file.high);
+        EXPECT_EQ(s.dialog.low, d.dialog.low);
+        EXPECT_EQ(s.dialog.high, d.dialog.high);
+    }
+    // The six designed keys open a new file, in their order; the dialog edits them and auto-print.
+    QStringList created, edited, keys;
+    for (const settings::Setting& s : settings::settingsTable()) {
+        EXPECT_FALSE(keys.contains(s.key)) << s.key;
+        keys << s.key;
+        if (s.inNewFile)
+            created << s.key;
+        if (s.inDialog)
+            edited << s.key;
+        if (s.kind == Kind::Count) {
+            // A default outside the file's limits would be repaired at every start.
+            const int value = QByteArray(s.defaultValue).toInt();
+            EXPECT_TRUE(s.file.low <= value && value <= s.file.high) << s.key;
+            if (s.inDialog) {
+                EXPECT_TRUE(s.file.low <= s.dialog.low && s.dialog.high <= s.file.high) << s.key;
+            }
+        }
+    }
+    EXPECT_EQ(created, QStringList({"orderlist", "timerapi", "homolog", "keyapi", "details", "url"}));
+    EXPECT_EQ(edited,
+              QStringList({"orderlist", "timerapi", "homolog", "keyapi", "details", "url", "autoimprimir"}));
+    EXPECT_STREQ(settings::setting("keyapi").dialogDefault, settings::kChaveHomologacaoPadrao);
+    EXPECT_STREQ(settings::setting("url").dialogDefault, settings::kUrlHomologacao);
+}
+
+// Every count of the table, whatever its key, is repaired at start-up by the table's own limits
+// and default: a count the reading forgot would reach the polling unchecked.
+TEST(SettingsTable, EveryCountIsRepairedByItsOwnLimitsAtStartup)
+{
+    for (const settings::Setting& s : settings::settingsTable()) {
+        if (s.kind != settings::Kind::Count)
+            continue;
+        const struct {
+            QString written;
+            QString repaired;
+        } cases[] = {
+            {QString::number(s.file.low - 1), QString::number(s.file.low)},
+            {QString::number(s.file.high + 1), QString::number(s.file.high)},
+            {QString::number(s.file.high), QString::number(s.file.high)},
+            {QStringLiteral("muitos"), QString::fromLatin1(s.defaultValue)},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(s.key) + "=" + c.written.toStdString());
+            TempExe exe;
+            clearValues();
+            exe.write("velcarion-zoru.ini",
+                      QByteArray("[zoruconfig]\n") + s.key + "=" + c.written.toUtf8() + "\n");
+            ASSERT_TRUE(settings::loadAtStartup());
+            EXPECT_EQ(*s.value, c.repaired);
+            EXPECT_EQ(exe.settingsValue(s.key), c.repaired);
+        }
+    }
 }

@@ -1,2 +1,2 @@
 zoru_core_test(order_detail_test order_detail_test.cpp resize_layout_test.cpp)
-zoru_test(details_test details_window_test.cpp)
+zoru_test(frm_detalhes_test frm_detalhes_test.cpp)

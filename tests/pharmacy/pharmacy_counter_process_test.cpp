@@ -48,6 +48,9 @@ QString feedOf(const QStringList& ids)
     return QLatin1Char('[') + entries.join(QLatin1Char(',')) + QLatin1Char(']');
 }
 
+// Seconds between two refreshes of each counter.
+constexpr int kRoundSecs = 2;
+
 // One counter: the program copied into its folder with its settings and the suite's quentar.ini.
 class CounterProcess {
 public:
@@ -81,6 +84,9 @@ public:
         m_process = std::make_unique<QProcess>();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // A refresh every kRoundSecs instead of the file's 35 s at least: the rounds are what is
+        // tested, not the wait between them.
+        env.insert(QStringLiteral("ZORU_TEST_POLL_SECS"), QString::number(kRoundSecs));
         m_process->setProcessEnvironment(env);
         m_process->setWorkingDirectory(m_folder);
         m_process->setStandardInputFile(QProcess::nullDevice());
@@ -180,11 +186,12 @@ TEST(CountersProcess, EveryPendingOrderPrintsOnceAmongThreeCounters)
         << total() << " of " << ids.size() << "\n"
         << outputs();
     // Every counter has had a round since: each knows the orders printed elsewhere.
-    letRun(40000);
+    letRun(3 * kRoundSecs * 1000);
 
-    // The database stops answering for longer than a round, then comes back; a new order arrives.
+    // The database stops answering for longer than a round and than its 10 s bound on a call (so
+    // the counters give it up), then comes back; a new order arrives.
     proxy.freeze(true);
-    letRun(45000);
+    letRun(10000 + 2 * kRoundSecs * 1000);
     proxy.freeze(false);
     const QString late = QStringLiteral("81099");
     hub.sim().setOrderBodyFor(late.toStdString(),

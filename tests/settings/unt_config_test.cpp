@@ -206,3 +206,28 @@ TEST_F(SettingsDialogTest, SettingsDialogShowsTheFilesNumbersAndCorrectsToTheNea
     }
     dlg->close();
 }
+
+// The count fields take their ranges, the notes beside them and their first values from the
+// settings' table, so the dialog cannot offer what the table would not keep.
+TEST_F(ConfigDialog, CountFieldsTakeTheirRangesFromTheSettingsTable)
+{
+    TfrmConfiguracoes* d = frmConfiguracoes;
+    const struct {
+        const char* key;
+        SpinEdit* field;
+        const char* note;
+    } cases[] = {
+        {"orderlist", d->spEDT_Fila, "(minímo: 1 máximo: 20)"},
+        {"timerapi", d->spEDT_Intervalo, "(minímo: 35 máximo: 900 segundos)"},
+    };
+    QStringList notes;
+    for (const QLabel* l : d->findChildren<QLabel*>())
+        notes << l->text();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        const settings::Setting& s = settings::setting(c.key);
+        EXPECT_EQ(c.field->minimum(), s.dialog.low);
+        EXPECT_EQ(c.field->maximum(), s.dialog.high);
+        EXPECT_TRUE(notes.contains(QString::fromUtf8(c.note))) << notes.join(" | ").toStdString();
+    }
+}

@@ -1,1 +1,0 @@
-zoru_test(alerta_test alerta_test.cpp)

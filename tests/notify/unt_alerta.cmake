@@ -1,0 +1,1 @@
+zoru_test(unt_alerta_test unt_alerta_test.cpp)

@@ -1,0 +1,1 @@
+zoru_test(frm_filtros_test frm_filtros_test.cpp)

@@ -1,0 +1,2 @@
+zoru_test(frm_lista_pedidos_test frm_lista_pedidos_test.cpp)
+zoru_test(kept_documents_test kept_documents_test.cpp)

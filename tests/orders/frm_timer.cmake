@@ -1,0 +1,1 @@
+zoru_test(frm_timer_test frm_timer_test.cpp)

@@ -1,2 +1,0 @@
-zoru_test(lista_pedidos_test lista_pedidos_test.cpp)
-zoru_test(kept_documents_test kept_documents_test.cpp)

@@ -1,1 +1,0 @@
-zoru_test(polling_test polling_test.cpp)

@@ -1,0 +1,1 @@
+zoru_core_test(silence_alarm_test silence_alarm_test.cpp)

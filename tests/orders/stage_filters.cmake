@@ -1,1 +1,0 @@
-zoru_test(stage_filters_test stage_filters_test.cpp)

@@ -1,1 +1,0 @@
-zoru_test(auto_print_test auto_print_test.cpp)

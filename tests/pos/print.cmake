@@ -1,1 +1,0 @@
-zoru_test(print_test print_test.cpp pos_fixture.cpp)

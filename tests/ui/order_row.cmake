@@ -1,0 +1,1 @@
+zoru_test(order_row_test order_row_test.cpp)

@@ -1,1 +1,0 @@
-zoru_test(order_rows_test order_rows_test.cpp)
