@@ -88,7 +88,7 @@ std::vector<OrderExtras> readOrderExtras(const std::vector<FeedEntry>& entries, 
     std::vector<OrderRead> reads;
     try {
         if (!HubClient)
-            throw HubError(QStringLiteral("CLIENTE DO ZORU NÃO CRIADO!!!"));
+            throw HubError(QStringLiteral("CLIENTE DA ZORU NÃO CRIADO!!!"));
         reads = HubClient->readOrders(production, ids);
     } catch (const ZoruError& e) {
         // Every read would have failed the same way, one after the other.
