@@ -5,8 +5,10 @@
 #include "app/tray_badge.h"
 #include "app/unt_PRINCIPAL.h"
 #include "common/clock.h"
+#include "hub/hub_http.h"
 #include "hub/hub_state.h"
 #include "support/main_window.h"
+#include "widgets/controls.h"
 
 #include <QComboBox>
 #include <QImage>
