@@ -48,6 +48,8 @@ int main(int argc, char** argv)
          "status"},
         {"garbage", "Feed e consulta respondem um corpo que não é JSON."},
         {"arrival-every", "Um novo pedido chega a cada N segundos.", "s"},
+        {"fixed-dates", "Os pedidos mantêm as datas dos arquivos (sem isso, o mais novo chegou há poucos "
+                        "minutos)."},
     });
     p.process(app);
 
@@ -72,6 +74,7 @@ int main(int argc, char** argv)
         o.repeatedCommitStatus = intOption(p, "repeated-commit-status", 0);
         o.garbage = p.isSet(QStringLiteral("garbage"));
         o.arrivalSeconds = intOption(p, "arrival-every", 0);
+        o.fixedDates = p.isSet(QStringLiteral("fixed-dates"));
     } catch (const std::exception& e) {
         std::cerr << "zoru-sim: " << e.what() << "\n";
         return 2;

@@ -19,15 +19,62 @@ long long idOf(const QJsonValue& v)
     return v.toInteger();
 }
 
+// A date moved by `secs`, written as it was: in UTC with "Z", with its own offset, or without a zone.
+QString shifted(const QString& text, qint64 secs)
+{
+    const QDateTime at = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!at.isValid())
+        return text;
+    const bool withMs = text.contains(QLatin1Char('.'));
+    const QDateTime moved = at.addSecs(secs);
+    if (text.endsWith(QLatin1Char('Z')))
+        return moved.toUTC().toString(withMs ? QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz'Z'")
+                                             : QStringLiteral("yyyy-MM-ddTHH:mm:ss'Z'"));
+    return moved.toString(withMs ? Qt::ISODateWithMs : Qt::ISODate);
+}
+
+QJsonObject withDate(QJsonObject o, qint64 secs)
+{
+    const QJsonValue date = o.value(QLatin1String("date"));
+    if (date.isString())
+        o.insert(QLatin1String("date"), shifted(date.toString(), secs));
+    return o;
+}
+
 } // namespace
 
-void OrderStore::loadFolder(const std::string& dir)
+void OrderStore::shiftDates(std::vector<QJsonObject>& files, const QDateTime& newest)
+{
+    QDateTime last;
+    for (const QJsonObject& file : files)
+        for (const QJsonValue& v : file.value(QLatin1String("feed")).toArray()) {
+            const QDateTime at = QDateTime::fromString(v.toObject().value(QLatin1String("date")).toString(),
+                                                       Qt::ISODateWithMs);
+            if (at.isValid() && (!last.isValid() || at > last))
+                last = at;
+        }
+    if (!last.isValid())
+        return;
+    const qint64 secs = last.secsTo(newest);
+    for (QJsonObject& file : files) {
+        if (file.value(QLatin1String("order")).isObject())
+            file.insert(QLatin1String("order"),
+                        withDate(file.value(QLatin1String("order")).toObject(), secs));
+        QJsonArray feed;
+        for (const QJsonValue& v : file.value(QLatin1String("feed")).toArray())
+            feed.append(withDate(v.toObject(), secs));
+        file.insert(QLatin1String("feed"), feed);
+    }
+}
+
+void OrderStore::loadFolder(const std::string& dir, const QDateTime& newest)
 {
     const QDir folder(QString::fromStdString(dir));
     if (!folder.exists())
         throw std::runtime_error("pasta de pedidos não encontrada: " + dir);
-    const QStringList files = folder.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
-    for (const QString& name : files) {
+    const QStringList names = folder.entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+    std::vector<QJsonObject> files;
+    for (const QString& name : names) {
         QFile f(folder.filePath(name));
         QJsonParseError err{};
         const QJsonDocument doc =
@@ -35,8 +82,12 @@ void OrderStore::loadFolder(const std::string& dir)
         if (!doc.isObject())
             throw std::runtime_error("arquivo de pedido inválido: " + name.toStdString() + " (" +
                                      err.errorString().toStdString() + ")");
-        addFile(doc.object(), name.toStdString());
+        files.push_back(doc.object());
     }
+    if (newest.isValid())
+        shiftDates(files, newest);
+    for (size_t i = 0; i < files.size(); ++i)
+        addFile(files[i], names[int(i)].toStdString());
     std::lock_guard lock(m_mutex);
     sortFeed();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QJsonObject>
 #include <map>
 #include <mutex>
@@ -23,8 +24,10 @@ struct FeedEvent {
 // The feed lists the events of every file, oldest first (ties by id). Thread-safe.
 class OrderStore {
 public:
-    // Throws std::runtime_error naming the file that cannot be read.
-    void loadFolder(const std::string& dir);
+    // Throws std::runtime_error naming the file that cannot be read. With `newest` valid, every
+    // date of the folder's orders and feed events moves by one amount so that the newest feed event
+    // falls on `newest`: the samples keep their order and spacing and read as recent.
+    void loadFolder(const std::string& dir, const QDateTime& newest = QDateTime());
 
     // The first `limit` events as a JSON array (limit < 0: all).
     std::string feedJson(int limit) const;
@@ -51,6 +54,7 @@ private:
     size_t m_arrivals = 0;
 
     void addFile(const QJsonObject& file, const std::string& name);
+    static void shiftDates(std::vector<QJsonObject>& files, const QDateTime& newest);
     void sortFeed();
 };
 

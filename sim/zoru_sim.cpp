@@ -4,6 +4,7 @@
 
 #include <httplib.h>
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -23,6 +24,8 @@ namespace {
 // With the charset named the HTTP library leaves answers uncompressed: its brotli, at the top
 // level, takes seconds per megabyte, which a test or benchmark would charge to the program.
 constexpr const char* kJson = "application/json; charset=utf-8";
+// How long before the start the newest sample order came, its dates moved (not fixedDates).
+constexpr qint64 kNewestAgoSecs = 3 * 60;
 
 constexpr size_t kServerThreads = 96;
 
@@ -90,7 +93,9 @@ std::string Simulator::baseUrl() const
 void Simulator::start()
 {
     if (!m_options.ordersDir.empty())
-        m_store->loadFolder(m_options.ordersDir);
+        m_store->loadFolder(m_options.ordersDir,
+                            m_options.fixedDates ? QDateTime()
+                                                 : QDateTime::currentDateTimeUtc().addSecs(-kNewestAgoSecs));
     if (!m_options.certFile.empty() || !m_options.keyFile.empty()) {
         auto ssl =
             std::make_unique<httplib::SSLServer>(m_options.certFile.c_str(), m_options.keyFile.c_str());

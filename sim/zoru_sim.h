@@ -38,6 +38,9 @@ struct Options {
     int repeatedCommitStatus = 0; // answer to a commit of entries no longer on the feed (0: 204)
     bool garbage = false;         // the feed and order reads answer a body that is not JSON
     int arrivalSeconds = 0;       // a new order arrives every N seconds (0: never)
+    // The orders keep the dates written in their files. Otherwise they are moved, order and
+    // spacing kept, so that the newest feed event came a few minutes before the start.
+    bool fixedDates = false;
     std::function<void(const std::string&)> onLog; // one line per request, never the key
 };
 

@@ -27,6 +27,7 @@ void TfrmPRINCIPAL::showHubDownOnTray(const orders::RefreshReport& report)
     using Outcome = orders::RefreshReport::Outcome;
     const bool answered = report.outcome == Outcome::KeyRefused || report.outcome == Outcome::NoList ||
                           report.outcome == Outcome::Unreadable;
-    TrayIcon->setToolTip(withActiveStations(
-        answered ? trayNoListToolTip(m_hubDownSince) : trayHubDownToolTip(m_hubDownSince), m_activeStations));
+    TrayIcon->setToolTip(withActiveStations(answered ? trayNoListToolTip(m_hubDownSince)
+                                                     : trayHubDownToolTip(m_hubDownSince, report.cause),
+                                            m_activeStations));
 }

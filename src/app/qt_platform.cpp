@@ -54,6 +54,8 @@ void QtPlatform::messageBox(const QString& text)
 {
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), displayLines(text),
                     QMessageBox::Ok);
+    // The text may carry the database's or the hub's words: shown as written, never as markup.
+    box.setTextFormat(Qt::PlainText);
 #ifdef ZORU_AUTOMATION
     // Test builds: a box shown before the automation socket exists is told on the error stream.
     if (qEnvironmentVariableIsSet("ZORU_AUTOMATION_SOCKET"))

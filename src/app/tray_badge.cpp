@@ -1,5 +1,6 @@
 #include "app/tray_badge.h"
 
+#include "orders/waiting_age.h"
 #include "widgets/pictures.h"
 
 #include <QFont>
@@ -73,20 +74,22 @@ QString trayWaitingToolTip(int waiting, std::optional<int> oldestMinutes)
     const QString count = QStringLiteral("Velcarion Zoru - %1 pedido(s) aguardando").arg(waiting);
     if (!oldestMinutes)
         return count;
-    return count + QStringLiteral(" - o mais antigo há %1 min").arg(*oldestMinutes);
+    return count + QStringLiteral(" - o mais antigo há ") + orders::waitText(*oldestMinutes).toLower();
 }
 
-QString trayHubDownToolTip(const QTime& since)
+QString trayHubDownToolTip(const QTime& since, const QString& cause)
 {
-    return QStringLiteral("Velcarion Zoru - Servidor Zoru offline desde %1")
-        .arg(since.toString(QStringLiteral("HH:mm")));
+    const QString down = QStringLiteral("Velcarion Zoru - Servidor Zoru offline desde %1")
+                             .arg(since.toString(QStringLiteral("HH:mm")));
+    return cause.isEmpty() ? down : down + QStringLiteral(" - ") + cause;
 }
 
 QString withActiveStations(const QString& toolTip, int active)
 {
     if (active < 0)
         return toolTip;
-    return toolTip + QStringLiteral(" (%1 estações ativas)").arg(active);
+    return toolTip + (active == 1 ? QStringLiteral(" (1 estação ativa)")
+                                  : QStringLiteral(" (%1 estações ativas)").arg(active));
 }
 
 QString trayNoListToolTip(const QTime& since)

@@ -24,7 +24,8 @@ QIcon trayIconWithSilenceAlarm();
 // With the age of the oldest order when it is known: "... 3 pedido(s) aguardando - o mais antigo
 // há 14 min".
 QString trayWaitingToolTip(int waiting, std::optional<int> oldestMinutes = std::nullopt);
-QString trayHubDownToolTip(const QTime& since);
+// With what failed when it is known: "... offline desde 09:12 - CERTIFICADO DO SERVIDOR ZORU NÃO CONFIÁVEL".
+QString trayHubDownToolTip(const QTime& since, const QString& cause = QString());
 QString trayNoListToolTip(const QTime& since);
 
 // The tooltip with the pharmacy's counters that are watching, once a round has counted them

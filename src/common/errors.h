@@ -17,7 +17,15 @@ private:
 
 class HubError : public ZoruError {
 public:
-    using ZoruError::ZoruError;
+    // `cause`: what failed when the program can tell more than "no answer" (a refused certificate).
+    explicit HubError(const QString& text, QString cause = QString())
+        : ZoruError(text), m_cause(std::move(cause))
+    {
+    }
+    const QString& cause() const { return m_cause; }
+
+private:
+    QString m_cause;
 };
 
 // A hub operation that failed before any byte of it could reach the hub (refused connection, name

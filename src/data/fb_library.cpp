@@ -122,7 +122,7 @@ QString fbClientMissingText()
     }
     const QString name = libraryName();
     return QStringLiteral("BIBLIOTECA DO FIREBIRD (fbclient) NÃO ENCONTRADA: %1 (%2).\r"
-                          "INSTALE O CLIENTE DO FIREBIRD OU COPIE %3 PARA A PASTA DO PROGRAMA.")
+                          "INSTALE O CLIENTE DO FIREBIRD OU COPIE %3 PARA A PASTA DO PROGRAMA!!!")
         .arg(name, why, QFileInfo(name).fileName());
 }
 

@@ -106,8 +106,8 @@ bool change(FbConnection& c, const std::vector<Table>& described, const QString&
 QString noticeText(const Presence& p)
 {
     return QStringLiteral("O BANCO DE DADOS NÃO ACEITOU CRIAR\rO QUE FALTA NAS TABELAS DO\rVELCARION "
-                          "ZORU: %1\r(%2)\rOS ENVIOS AO PDV SEGUEM COM\rO QUE O BANCO TEM.")
-        .arg(p.missing().join(QStringLiteral(", ")), p.refusal);
+                          "ZORU: %1\r(%2)\rOS ENVIOS AO PDV SEGUEM COM\rO QUE O BANCO TEM!!!")
+        .arg(p.missing().join(QStringLiteral(", ")), p.refusal.toUpper());
 }
 
 } // namespace

@@ -7,14 +7,18 @@
 #include "data/fb_library.h"
 #include "data/unt_DM.h"
 #include "pos/journal.h"
+#include "widgets/controls.h"
+#include "widgets/palette.h"
 
 #include <QAbstractTableModel>
 #include <QDateEdit>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTableView>
@@ -86,13 +90,13 @@ public:
                                                                 : QVariant(Qt::AlignLeft | Qt::AlignVCenter);
         case Qt::ForegroundRole:
             if (r.state == HistoryRow::State::Cancelled)
-                return QColor(170, 20, 20);
+                return winColor(palette::kAlarmRed);
             if (r.state == HistoryRow::State::CancelledOnHub)
-                return QColor(Qt::red);
+                return winColor(palette::kRed);
             return {};
         case Qt::BackgroundRole:
             if (r.state == HistoryRow::State::Waiting)
-                return QColor(255, 232, 170);
+                return winColor(palette::kWaitingBack);
             return {};
         }
         return {};
@@ -106,6 +110,23 @@ private:
 
 namespace {
 
+// A customer's name or a reason may be long: past this the column cuts it (the reason's whole
+// text is in its tooltip) rather than push the others off the window.
+constexpr int kWidestColumn = 320;
+// The room the design gives the table: as much as a counter's screen holds up to this.
+constexpr QSize kDesignSize(1060, 540);
+
+// Every column as wide as its widest text (title included), none wider than kWidestColumn.
+void fitColumns(QTableView& table)
+{
+    QHeaderView* header = table.horizontalHeader();
+    for (int c = 0; c < header->count(); ++c) {
+        table.resizeColumnToContents(c);
+        if (c != HistoryWindow::TotalColumn && header->sectionSize(c) > kWidestColumn)
+            header->resizeSection(c, kWidestColumn);
+    }
+}
+
 const char* const kOnlyWaiting = "OS ENVIOS DO DIA NÃO PUDERAM SER LIDOS; ABAIXO, SÓ OS PEDIDOS AGUARDANDO "
                                  "GRAVAÇÃO NESTA ESTAÇÃO.";
 
@@ -115,7 +136,8 @@ HistoryWindow::HistoryWindow(QWidget* parent) : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("historyWindow"));
     setWindowTitle(QStringLiteral("Histórico de envios"));
-    resize(1060, 540);
+    setFont(designFont(palette::kArial, 13));
+    setTextColor(this, winColor(palette::kGrey));
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("historyTabs"));
@@ -146,7 +168,10 @@ QWidget* HistoryWindow::buildSendsTab()
     m_message->setObjectName(QStringLiteral("historyMessage"));
     m_message->setTextFormat(Qt::PlainText);
     m_message->setWordWrap(true);
-    m_message->setStyleSheet(QStringLiteral("QLabel { color: #b00000; font-weight: bold; }"));
+    QFont strong = font();
+    strong.setBold(true);
+    m_message->setFont(strong);
+    setTextColor(m_message, winColor(palette::kRed));
     m_message->hide();
 
     m_model = new pos::HistoryModel(this);
@@ -163,8 +188,10 @@ QWidget* HistoryWindow::buildSendsTab()
     header->setSectionResizeMode(QHeaderView::Interactive);
     // Amounts are never cut: the total column is as wide as its widest text, and stays so.
     header->setSectionResizeMode(TotalColumn, QHeaderView::Fixed);
-    header->setStretchLastSection(true);
-    header->resizeSection(CustomerColumn, 200);
+    header->setStretchLastSection(false);
+    header->setHighlightSections(false);
+    setTextColor(header, winColor(palette::kDeepBlue));
+    header->setFont(strong);
 
     m_summary = new QLabel(sends);
     m_summary->setObjectName(QStringLiteral("historySummary"));
@@ -190,7 +217,8 @@ QWidget* HistoryWindow::buildStationsTab()
         {QStringLiteral("Estação"), QStringLiteral("Última atualização"), QStringLiteral("Situação")});
     m_stations->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_stations->verticalHeader()->hide();
-    m_stations->horizontalHeader()->setStretchLastSection(true);
+    m_stations->horizontalHeader()->setFont(strong);
+    setTextColor(m_stations->horizontalHeader(), winColor(palette::kDeepBlue));
     auto* stationsCol = new QVBoxLayout(counters);
     stationsCol->addWidget(m_stationsMessage);
     stationsCol->addWidget(m_stations, 1);
@@ -212,6 +240,28 @@ void HistoryWindow::connectActions()
 }
 
 HistoryWindow::~HistoryWindow() = default;
+
+void HistoryWindow::placeOnScreen()
+{
+    // On the screen the main window is on (the primary one before it is shown), wholly inside
+    // the part the taskbar leaves, a 1024 x 768 screen included.
+    QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
+    QScreen* screen = main && main->screen() ? main->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // The title bar and borders are the window system's: leave them room.
+    const QMargins frame = isVisible() ? QMargins(frameGeometry().left() - geometry().left(),
+                                                  geometry().top() - frameGeometry().top(),
+                                                  frameGeometry().right() - geometry().right(),
+                                                  frameGeometry().bottom() - geometry().bottom())
+                                       : QMargins(8, 31, 8, 8);
+    const QRect room = area.marginsRemoved(frame);
+    resize(kDesignSize.boundedTo(room.size()));
+    QRect placed(QPoint(0, 0), size());
+    placed.moveCenter(room.center());
+    move(placed.topLeft());
+}
 
 const std::vector<pos::HistoryRow>& HistoryWindow::rows() const
 {
@@ -250,6 +300,7 @@ void HistoryWindow::refresh()
 void HistoryWindow::openNow()
 {
     if (!isVisible()) {
+        placeOnScreen();
         // Opening shows today; the day chosen last time is not read again on the way.
         const QSignalBlocker block(m_day);
         m_day->setDate(zclock::today());
@@ -343,8 +394,7 @@ void HistoryWindow::display(const QDate& day, std::vector<pos::HistoryRow> rows,
     }
     m_model->setRows(std::move(rows));
     m_shown = day;
-    for (int c : {TimeColumn, OrderColumn, HubCodeColumn, TotalColumn, StateColumn, StationColumn})
-        m_table->resizeColumnToContents(c);
+    fitColumns(*m_table);
 
     if (problem.isEmpty()) {
         m_message->clear();

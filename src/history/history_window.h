@@ -65,6 +65,8 @@ private:
     QWidget* buildStationsTab();
     void connectActions();
     void openNow();
+    // Sized and centred within the available area of the main window's screen.
+    void placeOnScreen();
     // Reads the day and fills the table; holds the gate for its whole wait.
     void load();
     void display(const QDate& day, std::vector<pos::HistoryRow> rows, int handOffs, const QString& problem);

@@ -119,7 +119,7 @@ void TRootDTO::fill(OrderText order)
     if (doc.type == jsontext::Value::Type::Null)
         return;
     if (!doc.isObject())
-        throw ConversionError(QStringLiteral("O RETORNO DO ZORU NÃO É UM PEDIDO VÁLIDO!!!"));
+        throw ConversionError(QStringLiteral("O RETORNO DA ZORU NÃO É UM PEDIDO VÁLIDO!!!"));
 
     using namespace dtofield;
     dtofield::record(doc, "channel_out", *FChannelOut);

@@ -34,8 +34,8 @@ void raiseOnFailure(const hubhttp::Outcome& out, const QString& url, bool accept
     if (failure.isEmpty())
         return;
     if (!out.answered() && out.notSent)
-        throw HubNotSentError(failure);
-    throw HubError(failure);
+        throw HubNotSentError(failure, out.cause);
+    throw HubError(failure, out.cause);
 }
 
 hubhttp::Outcome get(bool Return, const QString& url, TRetornos& ret, const QString* orderId = nullptr)

@@ -30,13 +30,13 @@ FeedRead readFeed(const QString& text)
     jsontext::Value doc;
     const QByteArray utf8 = text.toUtf8();
     if (!jsontext::parse(std::string_view(utf8.constData(), size_t(utf8.size())), doc) || !doc.isArray()) {
-        read.error = QStringLiteral("O RETORNO DO FEED DO ZORU NÃO É UMA LISTA DE PEDIDOS!!!");
+        read.error = QStringLiteral("O RETORNO DO FEED DA ZORU NÃO É UMA LISTA DE PEDIDOS!!!");
         return read;
     }
     read.entries.reserve(doc.items.size());
     for (const jsontext::Value& item : doc.items) {
         if (!item.isObject()) {
-            read.error = QStringLiteral("ITEM DO FEED DO ZORU INVÁLIDO: NÃO É UM OBJETO!!!");
+            read.error = QStringLiteral("ITEM DO FEED DA ZORU INVÁLIDO: NÃO É UM OBJETO!!!");
             return read;
         }
         FeedEntry e;
@@ -48,7 +48,7 @@ FeedRead readFeed(const QString& text)
             const jsontext::Value* v = item.member(QLatin1String(f.key));
             if (!v) {
                 read.error =
-                    QStringLiteral("ITEM DO FEED DO ZORU SEM O CAMPO \"%1\"!!!").arg(QLatin1String(f.key));
+                    QStringLiteral("ITEM DO FEED DA ZORU SEM O CAMPO \"%1\"!!!").arg(QLatin1String(f.key));
                 return read;
             }
             *f.target = memberText(*v);

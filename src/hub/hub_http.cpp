@@ -15,9 +15,11 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QSslConfiguration>
+#include <QSslError>
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <memory>
 
 namespace hubhttp {
@@ -71,10 +73,23 @@ QString failureText(QNetworkReply::NetworkError code, const QString& detail)
     case QNetworkReply::TimeoutError:
         return QStringLiteral("TEMPO DE ESPERA ESGOTADO (%1 s SEM RESPOSTA)").arg(g_timeoutMs / 1000.0);
     case QNetworkReply::SslHandshakeFailedError:
-        return QStringLiteral("CONEXÃO SEGURA RECUSADA (%1)").arg(detail);
+        return QStringLiteral("CONEXÃO SEGURA RECUSADA (%1)").arg(detail.toUpper());
     default:
-        return QStringLiteral("SEM RESPOSTA (%1)").arg(detail);
+        return QStringLiteral("SEM RESPOSTA (%1)").arg(detail.toUpper());
     }
+}
+
+// What failed in a refused TLS handshake, as the operator can act on it: a certificate that would
+// be trusted but for its dates points at this workstation's clock; anything else (another CA, as a
+// proxy that opens TLS presents, or another host name) at the certificate itself.
+QString tlsCause(const QList<QSslError>& errors)
+{
+    if (errors.isEmpty())
+        return QString();
+    const bool onlyDates = std::all_of(errors.begin(), errors.end(), [](const QSslError& e) {
+        return e.error() == QSslError::CertificateExpired || e.error() == QSslError::CertificateNotYetValid;
+    });
+    return onlyDates ? QString::fromUtf8(kCauseClock) : QString::fromUtf8(kCauseUntrusted);
 }
 
 // Failures where the request never left this machine: nothing reached the hub.
@@ -100,14 +115,14 @@ constexpr qint64 kReadPieceBytes = 256 * 1024;
 
 QString overDeadlineText(int deadlineMs, const QString& url)
 {
-    return QStringLiteral("FALHA AO FALAR COM O ZORU: A RESPOSTA NÃO SE COMPLETOU EM %1 s.\rURL: %2")
+    return QStringLiteral("FALHA AO FALAR COM A ZORU: A RESPOSTA NÃO SE COMPLETOU EM %1 s.\rURL: %2")
         .arg(deadlineMs / 1000.0)
         .arg(shownUrl(url));
 }
 
 QString tooLargeText(const QString& url)
 {
-    return QStringLiteral("FALHA AO FALAR COM O ZORU: A RESPOSTA PASSOU DO LIMITE DE %1 MB E FOI "
+    return QStringLiteral("FALHA AO FALAR COM A ZORU: A RESPOSTA PASSOU DO LIMITE DE %1 MB E FOI "
                           "RECUSADA.\rURL: %2")
         .arg(kMaxAnswerBytes / (1024 * 1024))
         .arg(shownUrl(url));
@@ -140,6 +155,7 @@ struct RequestState {
     int deadlineMs = 0;
     QByteArray body;
     QString sslDetail;
+    QList<QSslError> sslErrors;
     bool bodyWritten = false;
     bool tooLarge = false;
     bool overDeadline = false;
@@ -181,11 +197,15 @@ Outcome outcomeOf(QNetworkReply& reply, RequestState& state)
         out.status = status;
         out.body = std::move(body);
     } else {
-        const QString detail = state.sslDetail.isEmpty() ? reply.errorString() : state.sslDetail;
+        QString detail = state.sslDetail.isEmpty() ? reply.errorString() : state.sslDetail;
+        if (error == QNetworkReply::SslHandshakeFailedError && !state.sslErrors.isEmpty())
+            detail = tlsCause(state.sslErrors) + QStringLiteral(": ") + detail;
         state.cause = failureText(error, detail);
         out.error =
-            QStringLiteral("FALHA AO FALAR COM O ZORU: %1.\rURL: %2").arg(state.cause, shownUrl(state.url));
+            QStringLiteral("FALHA AO FALAR COM A ZORU: %1.\rURL: %2").arg(state.cause, shownUrl(state.url));
         out.notSent = certainlyNotSent(error) && !state.bodyWritten;
+        if (error == QNetworkReply::SslHandshakeFailedError)
+            out.cause = tlsCause(state.sslErrors);
     }
     return out;
 }
@@ -209,7 +229,7 @@ bool g_turnTaken = false;
 Turn::Turn()
 {
     if (g_turnTaken)
-        throw HubNotSentError(QStringLiteral("OUTRA CONSULTA AO ZORU AINDA ESTÁ EM ANDAMENTO.\r"
+        throw HubNotSentError(QStringLiteral("OUTRA CONSULTA À ZORU AINDA ESTÁ EM ANDAMENTO.\r"
                                              "AGUARDE E TENTE NOVAMENTE!!!"));
     g_turnTaken = true;
 }
@@ -234,7 +254,7 @@ QString compactJson(const QByteArray& body)
 
 QString statusFailure(int status, const QString& url)
 {
-    return QStringLiteral("FALHA AO FALAR COM O ZORU: O SERVIDOR RESPONDEU COM O STATUS %1.\rURL: %2")
+    return QStringLiteral("FALHA AO FALAR COM A ZORU: O SERVIDOR RESPONDEU COM O STATUS %1.\rURL: %2")
         .arg(status)
         .arg(shownUrl(url));
 }
@@ -319,6 +339,7 @@ void start(const QByteArray& verb, const QString& url, const QString& token, con
     QObject::connect(reply, &QNetworkReply::sslErrors, reply, [state](const QList<QSslError>& errors) {
         if (!errors.isEmpty())
             state->sslDetail = errors.first().errorString();
+        state->sslErrors = errors;
     });
     // The bound on the time without data alone lets a hub that trickles a byte now and then hold
     // the caller forever: the whole request has a deadline too.
@@ -387,7 +408,7 @@ Outcome send(const QByteArray& verb, const QString& url, const QString& token, c
     }
     Outcome none;
     none.error =
-        QStringLiteral("FALHA AO FALAR COM O ZORU: A ESPERA PELA RESPOSTA FOI INTERROMPIDA.\rURL: %1")
+        QStringLiteral("FALHA AO FALAR COM A ZORU: A ESPERA PELA RESPOSTA FOI INTERROMPIDA.\rURL: %1")
             .arg(shownUrl(url));
     return none;
 }

@@ -16,6 +16,12 @@ namespace hubhttp {
 // counts as no answer: a broken or hostile hub must not fill the workstation's memory.
 inline constexpr qint64 kMaxAnswerBytes = 16 * 1024 * 1024;
 
+// Why a secure connection to the hub was refused, for the status line and the tray: the hub
+// itself may be well, and the one to call is whoever looks after the certificate or the clock.
+inline constexpr const char* kCauseUntrusted = "CERTIFICADO DO SERVIDOR ZORU NÃO CONFIÁVEL";
+inline constexpr const char* kCauseClock =
+    "CERTIFICADO DO SERVIDOR ZORU FORA DA VALIDADE - RELÓGIO DESTA ESTAÇÃO ERRADO?";
+
 // What came back: an answer (status > 0 and its body) or, when none came, the operator's text.
 struct Outcome {
     int status = 0;
@@ -25,6 +31,8 @@ struct Outcome {
     // No answer, and the request certainly never reached the hub (refused, lookup, TLS).
     bool notSent = false;
     bool http2 = false; // it went over HTTP/2
+    // A refused TLS handshake: what failed (kCauseUntrusted, kCauseClock); empty otherwise.
+    QString cause;
     bool answered() const { return error.isEmpty(); }
 };
 

@@ -69,7 +69,7 @@ QList<QSslCertificate> readExtra(const QString& path)
     if (file.open(QIODevice::ReadOnly))
         extra = QSslCertificate::fromData(file.readAll(), QSsl::Pem);
     if (extra.isEmpty())
-        throw HubNotSentError(QStringLiteral("CERTIFICADO EXTRA DO ZORU NÃO PÔDE SER LIDO:\r%1\r"
+        throw HubNotSentError(QStringLiteral("CERTIFICADO EXTRA DA ZORU NÃO PÔDE SER LIDO:\r%1\r"
                                              "VERIFIQUE NAS CONFIGURAÇÕES!!!")
                                   .arg(path));
     return extra;

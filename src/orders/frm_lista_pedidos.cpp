@@ -22,9 +22,8 @@
 
 namespace {
 
-using palette::kRed;
-const QString kNoListText = QStringLiteral("A ZORU RESPONDEU SEM A LISTA DE PEDIDOS.");
 using palette::kGreen;
+using palette::kRed;
 
 void setCaption(QLabel* l, const QString& text)
 {
@@ -68,7 +67,9 @@ void TfrmPRINCIPAL::ListaPedidos()
         if (!HubClient)
             throw HubError(QStringLiteral("Servidor Zoru Offline no momento."));
         HubClient->getFeedPedidos(ModoProducao != 0, ret);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        const auto* hubError = dynamic_cast<const HubError*>(&e);
+        failed.cause = hubError ? hubError->cause() : QString();
         setCaption(lb_PedidoRealizadoEM, QStringLiteral("Servidor Zoru Offline no momento."));
         setCaption(lb_UltimaAtualizacao, lastUpdateText());
         circle_StatusApi->setBrushColor(winColor(kRed));
@@ -107,7 +108,7 @@ void TfrmPRINCIPAL::ListaPedidos()
     letWindowPaint();
     // Another status, or a body that is not JSON: the hub is up but sent no list.
     failed.outcome = Outcome::NoList;
-    failed.failure = kNoListText;
+    failed.failure = QString::fromUtf8(orders::kNoListStatus);
     if (RetornoFeed.isEmpty() || !dm_Velcarion_Zoru)
         return;
 

@@ -19,13 +19,6 @@
 #include <optional>
 #include <utility>
 
-namespace {
-
-// The status line while the hub answers without a list the program can read.
-const QString kNoListStatus = QStringLiteral("Lista da Zoru com erro!!!");
-
-} // namespace
-
 void TfrmPRINCIPAL::TimerTimer()
 {
     lb_DataHora->setText(clockText(zclock::now()));
@@ -105,8 +98,14 @@ void TfrmPRINCIPAL::showConnectionState()
         if (frm_Alerta)
             frm_Alerta->showQueueCount(cl_Pedidos->itemCount());
         // The hub answered without a list: no message says so, so the status line does.
-        if (m_lastRefresh.outcome == orders::RefreshReport::Outcome::NoList)
+        if (m_lastRefresh.outcome == orders::RefreshReport::Outcome::NoList) {
             showNoListState();
+        } else if (!m_lastRefresh.gotList() && !m_lastRefresh.cause.isEmpty()) {
+            // No answer, and the program knows why (a refused certificate): the light and the
+            // label say offline, the status line whom to call.
+            lb_Pendentes->setText(m_lastRefresh.cause);
+            lb_Pendentes->adjustSize();
+        }
     } else {
         lb_Pendentes->setText(QStringLiteral("Sem Internet!!!"));
         lb_Pendentes->adjustSize();
@@ -120,7 +119,7 @@ void TfrmPRINCIPAL::showConnectionState()
 
 void TfrmPRINCIPAL::showNoListState()
 {
-    lb_Pendentes->setText(kNoListStatus);
+    lb_Pendentes->setText(QString::fromUtf8(orders::kNoListStatus));
     lb_Pendentes->adjustSize();
 }
 

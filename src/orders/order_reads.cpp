@@ -19,7 +19,7 @@ std::vector<OrderRead> readAll(bool production, const QStringList& ids)
 {
     try {
         if (!HubClient)
-            throw HubError(QStringLiteral("CLIENTE DO ZORU NÃO CRIADO!!!"));
+            throw HubError(QStringLiteral("CLIENTE DA ZORU NÃO CRIADO!!!"));
         return HubClient->readOrders(production, ids);
     } catch (const ZoruError& e) {
         std::vector<OrderRead> reads(size_t(ids.size()));

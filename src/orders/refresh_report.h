@@ -9,6 +9,9 @@
 
 namespace orders {
 
+// The status line while the hub answers without a list the program can read.
+inline constexpr const char* kNoListStatus = "Lista da Zoru com erro!!!";
+
 // What one refresh of the list ended with, announced by the main window (listRefreshed,
 // refreshFailed, pollRefreshed) to whatever acts on it: the tray, auto-print, the journal's
 // resolution, alarms. Taken when the refresh ended, so a listener never reads tables that a later
@@ -30,6 +33,7 @@ struct RefreshReport {
     int pageSize = 0;                 // entries asked for: a page that full may have more behind it
     std::vector<ListedOrder> pending; // the rows "Pendentes" lets through, with their feed dates
     QString failure;                  // without a list: what went wrong, in the operator's words
+    QString cause; // no answer: what failed when it is known (a certificate refused), else empty
 };
 
 } // namespace orders

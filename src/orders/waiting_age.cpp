@@ -1,5 +1,6 @@
 #include "orders/waiting_age.h"
 
+#include <QLatin1Char>
 #include <algorithm>
 
 namespace orders {
@@ -45,9 +46,25 @@ std::optional<int> oldestWaitMinutes(const std::vector<ListedOrder>& rows, const
     return int(std::max<qint64>(0, secs / 60));
 }
 
+QString waitText(int minutes)
+{
+    constexpr int kHour = 60;
+    constexpr int kDay = 24 * kHour;
+    minutes = std::max(0, minutes);
+    if (minutes < kHour)
+        return QStringLiteral("%1 MIN").arg(minutes);
+    if (minutes < kDay) {
+        const int rest = minutes % kHour;
+        const QString hours = QStringLiteral("%1 H").arg(minutes / kHour);
+        return rest == 0 ? hours : hours + QStringLiteral(" %1 MIN").arg(rest, 2, 10, QLatin1Char('0'));
+    }
+    const int days = minutes / kDay;
+    return days == 1 ? QStringLiteral("1 DIA") : QStringLiteral("%1 DIAS").arg(days);
+}
+
 QString waitingTooLongText(int minutes)
 {
-    return QStringLiteral("HÁ PEDIDO ESPERANDO HÁ %1 MIN").arg(minutes);
+    return QStringLiteral("HÁ PEDIDO ESPERANDO HÁ ") + waitText(minutes);
 }
 
 } // namespace orders

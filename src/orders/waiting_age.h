@@ -29,6 +29,10 @@ inline bool waitsTooLong(std::optional<int> minutes, int limitMinutes)
     return minutes && *minutes > limitMinutes;
 }
 
+// A wait as a person says it: "14 MIN", "2 H 05 MIN", "2 H", "1 DIA", "3 DIAS" (whole days once
+// it passes a day: the minutes no longer matter).
+QString waitText(int minutes);
+
 // The popup's line for an order that waits too long: "HÁ PEDIDO ESPERANDO HÁ 14 MIN".
 QString waitingTooLongText(int minutes);
 

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QSet>
+#include <QTime>
 
 namespace pos {
 
@@ -33,8 +34,18 @@ QString unwritableFile(const QString& path, const QString& why)
 
 QString secondCopyLine(const PrintedIn& before)
 {
-    return QStringLiteral("2ª VIA - impresso antes em %1 às %2")
-        .arg(before.station, before.moment.toString(QStringLiteral("HH:mm")));
+    // A printout recorded by an older version may lack the station, or carry only its day (a
+    // moment at midnight sharp): the line says what is known and nothing made up.
+    QString line = QStringLiteral("2ª VIA - impresso antes");
+    if (!before.station.trimmed().isEmpty())
+        line += QStringLiteral(" em ") + before.station.trimmed();
+    if (before.moment.isValid()) {
+        if (before.moment.time() == QTime(0, 0))
+            line += QStringLiteral(" no dia ") + before.moment.toString(QStringLiteral("dd/MM/yyyy"));
+        else
+            line += QStringLiteral(" às ") + before.moment.toString(QStringLiteral("HH:mm"));
+    }
+    return line;
 }
 
 PharmacyCounter::PharmacyCounter(CounterPorts ports, QString localFile)

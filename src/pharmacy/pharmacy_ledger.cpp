@@ -4,6 +4,7 @@
 #include "data/fb_connection.h"
 #include "data/fb_statement.h"
 #include "data/own_schema.h"
+#include "orders/waiting_age.h"
 
 #include <QSet>
 #include <algorithm>
@@ -164,7 +165,7 @@ QString watchLine(const OrderWatch& w, const QDateTime& now)
         return {};
     // A clock a little ahead of this one reads as now, never as minutes to come.
     const qint64 minutes = std::max<qint64>(0, w.openedAt.secsTo(now) / 60);
-    return QStringLiteral("PEDIDO ABERTO TAMBÉM EM %1 HÁ %2 MIN").arg(w.openedBy).arg(minutes);
+    return QStringLiteral("PEDIDO ABERTO TAMBÉM EM %1 HÁ %2").arg(w.openedBy, orders::waitText(int(minutes)));
 }
 
 PharmacyLedger::PharmacyLedger(FbConnection& connection) : m_connection(connection)

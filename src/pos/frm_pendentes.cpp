@@ -68,8 +68,9 @@ void TfrmPRINCIPAL::resolvePendingHandOffs(bool always, const pos::FeedView& fee
         lines << QStringLiteral("GUARDADO(S) NESTA ESTAÇÃO E GRAVADO(S)\rAGORA NO PDV: %1.")
                      .arg(numbers(r.writtenIds));
     if (!r.leftOnFeed.isEmpty())
-        lines << QStringLiteral("A ZORU NÃO TIROU DA LISTA: %1.\rNADA FOI GRAVADO NO PDV;\rPODE(M) SER "
-                                "ENVIADO(S) DE NOVO.")
+        lines << QStringLiteral(
+                     "A ZORU NÃO TIROU DA LISTA: %1.\rNADA FOI GRAVADO NO PDV;\rELE(S) CONTINUA(M) "
+                     "NA LISTA DA ZORU!!!")
                      .arg(numbers(r.leftOnFeed));
     for (const QString& file : r.unreadable)
         lines << QStringLiteral(

@@ -221,7 +221,7 @@ private:
         }
         if (!m_resolution && refusal)
             m_e.refused = true;
-        keep(QStringLiteral("O ZORU RESPONDEU %1 AO COMMIT, E NÃO 204.").arg(status));
+        keep(QStringLiteral("A ZORU RESPONDEU %1 AO COMMIT, E NÃO 204.").arg(status));
         if (status < 200 || status >= 300)
             m_r.outcome = HandOffOutcome::HubRefused;
         return m_r;

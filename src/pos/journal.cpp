@@ -26,7 +26,8 @@ const QLatin1String kEntrySuffix(".json");
 
 QString failure(const QString& what, const QString& path, const QString& why)
 {
-    return QStringLiteral("%1\r%2\r%3").arg(what, QDir::toNativeSeparators(path), why);
+    // The system's reason comes in its own case; inside our upper-case message it reads as ours.
+    return QStringLiteral("%1\r%2\r%3").arg(what, QDir::toNativeSeparators(path), why.toUpper());
 }
 
 // Every key present with the right type, so a damaged entry is never replayed as an empty order.

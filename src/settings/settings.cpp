@@ -140,7 +140,7 @@ QString repairedEstacao(const QString& value)
     if (name.isEmpty())
         name = QSysInfo::machineHostName().trimmed();
     if (name.isEmpty())
-        name = QStringLiteral("ESTACAO");
+        name = QStringLiteral("ESTAÇÃO");
     return name.left(kEstacaoMax).trimmed();
 }
 

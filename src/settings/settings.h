@@ -41,7 +41,7 @@ inline constexpr const char* kChaveHomologacaoPadrao = "Qm7TpLw2ZxR4hVc8NbYs";
 inline constexpr int kEstacaoMax = 30;
 
 // The counter's name as stored: trimmed and cut to kEstacaoMax; an empty one becomes the host name
-// (or "ESTACAO" on a machine without one).
+// (or "ESTAÇÃO" on a machine without one).
 QString repairedEstacao(const QString& value);
 
 // How a key of the file is read and repaired.

@@ -15,8 +15,9 @@ inline constexpr int kGreen = 7003136;  // 0x6ADC00, RGB 0,220,106: hub up, the 
 inline constexpr int kRed = 255;        // hub down; the attention dialog's frame
 inline constexpr int kOrange = 6466815; // 0x62ACFF, RGB 255,172,98: the attention title's blink
 inline constexpr int kYellow = 327679;  // 0x04FFFF, RGB 255,255,4: the attention frame's blink
-inline constexpr int kAlarmRed = 2039763;  // 0x1F1FD3, RGB 211,31,31: the popup's silence alarm
-inline constexpr int kBackGreen = 4096000; // 0x3E8000, RGB 0,128,62: the popup's "orders again"
+inline constexpr int kAlarmRed = 2039763;     // 0x1F1FD3, RGB 211,31,31: the popup's silence alarm
+inline constexpr int kBackGreen = 4096000;    // 0x3E8000, RGB 0,128,62: the popup's "orders again"
+inline constexpr int kWaitingBack = 11200767; // 0xAAE8FF, RGB 255,232,170: a row still waiting
 inline constexpr int kAttentionTitle =
     3354604; // 0x332FEC, RGB 236,47,51: the attention title's design colour
 

@@ -10,9 +10,11 @@
 #include "widgets/pictures.h"
 
 #include <QEventLoop>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QShowEvent>
 #include <algorithm>
 
@@ -29,6 +31,9 @@ constexpr int kMessagePixels = 29;
 constexpr int kMessageFloorPixels = 16;
 constexpr int kFrameWidth = 15;
 constexpr int kMessageMargin = 8;
+constexpr QSize kDesignSize(596, 433);
+constexpr int kOkTop = 359; // the OK button's picture
+constexpr int kOkCaptionTop = 370;
 } // namespace
 
 TfrmATENCAO::TfrmATENCAO(QWidget* parent) : QDialog(parent)
@@ -37,7 +42,7 @@ TfrmATENCAO::TfrmATENCAO(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Atenção!!!  Velcarion - ZoruHUB"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowStaysOnTopHint |
                    Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    setFixedSize(596, 433);
+    setFixedSize(kDesignSize);
     setModal(true);
     setAutoFillBackground(true);
     setBackgroundColor(this, Qt::white);
@@ -68,7 +73,7 @@ TfrmATENCAO::TfrmATENCAO(QWidget* parent) : QDialog(parent)
     lb_AtencaoMessagem->setAlignment(Qt::AlignCenter);
 
     Image3 = new QLabel(this);
-    Image3->setGeometry(230, 359, 136, 54);
+    Image3->setGeometry(230, kOkTop, 136, 54);
     Image3->setScaledContents(true);
     Image3->setPixmap(okButtonPicture(QSize(136, 54)));
 
@@ -76,16 +81,16 @@ TfrmATENCAO::TfrmATENCAO(QWidget* parent) : QDialog(parent)
     lb_AtencaoOk->setFont(designFont(palette::kArial, 27));
     setTextColor(lb_AtencaoOk, Qt::white);
     lb_AtencaoOk->setCursor(Qt::PointingHandCursor);
-    lb_AtencaoOk->move(279, 370);
+    lb_AtencaoOk->move(279, kOkCaptionTop);
     lb_AtencaoOk->adjustSize();
     // The whole face of the button takes the click, not only the two letters.
-    auto* okArea = new ClickLabel(this);
-    okArea->setGeometry(Image3->geometry());
-    okArea->setCursor(Qt::PointingHandCursor);
-    okArea->raise();
+    m_okArea = new ClickLabel(this);
+    m_okArea->setGeometry(Image3->geometry());
+    m_okArea->setCursor(Qt::PointingHandCursor);
+    m_okArea->raise();
     lb_AtencaoOk->raise();
     connect(lb_AtencaoOk, &ClickLabel::clicked, this, &TfrmATENCAO::lb_AtencaoOkClick);
-    connect(okArea, &ClickLabel::clicked, this, &TfrmATENCAO::lb_AtencaoOkClick);
+    connect(m_okArea, &ClickLabel::clicked, this, &TfrmATENCAO::lb_AtencaoOkClick);
     showLabelsAsPlainText(this);
     setMessage(QStringLiteral("Atenção!!!"));
 }
@@ -98,29 +103,54 @@ void TfrmATENCAO::setMessage(const QString& message)
 
 QRect TfrmATENCAO::messageRoom() const
 {
-    // The label is centred on the window's outer size (see FormShow); the room is what it may take
-    // around that centre inside the frame, below the title and above the OK button, which would
-    // otherwise hide its first or last lines.
-    const QSize outer = frameGeometry().size();
-    const int cx = outer.width() / 2;
-    const int cy = outer.height() / 2;
+    // Below the warning triangles, above the OK button and inside the frame: a line drawn higher
+    // would run over the triangles' bottoms, one lower under the button.
     const int inner = kFrameWidth + kMessageMargin;
-    const int halfW = std::min(cx - inner, width() - inner - cx);
-    const int top = lb_AtencaoTitulo->geometry().bottom() + 1;
-    const int halfH = std::min(cy - top, Image3->y() - cy);
-    return QRect(cx - halfW, cy - halfH, 2 * halfW, 2 * halfH);
+    const int top = std::max({lb_AtencaoTitulo->geometry().bottom(), img_AtencaoEsquerda->geometry().bottom(),
+                              img_AtencaoDireita->geometry().bottom()}) +
+                    1 + kMessageMargin;
+    const int bottom = Image3->y() - kMessageMargin;
+    return QRect(inner, top, width() - 2 * inner, bottom - top);
 }
 
 void TfrmATENCAO::layOutMessage()
 {
+    setHeight(kDesignSize.height());
+    const QRect room = messageRoom();
+    // A label lays its lines out a pixel or two taller than the font's own measure: kept in hand.
     const FittedMessage fitted =
-        fitMessage(displayLines(m_message), designFont(palette::kArial, kMessagePixels), messageRoom().size(),
-                   kMessageFloorPixels);
+        fitMessage(displayLines(m_message), designFont(palette::kArial, kMessagePixels),
+                   room.size().shrunkBy(QMargins(0, 2, 0, 2)), kMessageFloorPixels);
     QFont f = lb_AtencaoMessagem->font();
     f.setPixelSize(fitted.pixelSize);
     lb_AtencaoMessagem->setFont(f);
     lb_AtencaoMessagem->setText(fitted.text);
     lb_AtencaoMessagem->adjustSize();
+    // Too many lines even at the smallest size: the dialog grows downwards, as far as the screen
+    // allows, rather than cut lines off or set them over the button.
+    const int missing = lb_AtencaoMessagem->height() - room.height();
+    if (missing > 0) {
+        const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+        const int titleBar = frameGeometry().height() - height();
+        const int most = s ? s->availableGeometry().height() - titleBar : kDesignSize.height() + missing;
+        setHeight(std::clamp(kDesignSize.height() + missing, kDesignSize.height(), most));
+    }
+}
+
+void TfrmATENCAO::setHeight(int h)
+{
+    if (h == height())
+        return;
+    const int before = height();
+    setFixedSize(kDesignSize.width(), h);
+    shape_Alerta->setGeometry(0, 0, kDesignSize.width() + 1, h);
+    const int below = h - kDesignSize.height();
+    Image3->move(Image3->x(), kOkTop + below);
+    lb_AtencaoOk->move(lb_AtencaoOk->x(), kOkCaptionTop + below);
+    m_okArea->setGeometry(Image3->geometry());
+    // On screen it stays centred where it was.
+    if (isVisible())
+        move(x(), y() - (h - before) / 2);
 }
 
 struct TfrmATENCAO::Queued {
@@ -216,10 +246,16 @@ void TfrmATENCAO::showEvent(QShowEvent* e)
 void TfrmATENCAO::FormShow()
 {
     layOutMessage(); // the outer size is known for sure only now
+    // Centred on the window's outer size, then moved into the room if the centre would take it
+    // over the triangles or the button (a long message, or a tall title bar).
     const QSize outer = frameGeometry().size();
+    const QRect room = messageRoom();
+    const QSize label = lb_AtencaoMessagem->size();
+    const int left = static_cast<int>(roundHalfEven(outer.width() / 2.0 - label.width() / 2.0));
+    const int top = static_cast<int>(roundHalfEven(outer.height() / 2.0 - label.height() / 2.0));
     lb_AtencaoMessagem->move(
-        static_cast<int>(roundHalfEven(outer.width() / 2.0 - lb_AtencaoMessagem->width() / 2.0)),
-        static_cast<int>(roundHalfEven(outer.height() / 2.0 - lb_AtencaoMessagem->height() / 2.0)));
+        std::clamp(left, room.left(), std::max(room.left(), room.right() + 1 - label.width())),
+        std::clamp(top, room.top(), std::max(room.top(), room.bottom() + 1 - label.height())));
     lb_AtencaoMessagem->setAlignment(Qt::AlignCenter);
     platform().playSound(m_sound);
 }

@@ -32,7 +32,8 @@ public:
     // The message caption; lines are separated by "\r" or "\r\n".
     void setMessage(const QString& message);
     QString message() const { return m_message; }
-    // Where the message may be laid out: inside the frame, between the title and the OK button.
+    // Where the message may be laid out: inside the frame, below the title and the warning
+    // triangles, above the OK button.
     QRect messageRoom() const;
 
     // Once a second, while the polling timer runs: title and frame alternate colours.
@@ -58,7 +59,11 @@ private:
     void showInTurn(const QString& message, Repeat repeat, const QString& sound);
     void showNow(Queued& entry);
     void layOutMessage();
+    // The client height (the design's, or more for a message that needs it), the frame and the
+    // OK button following its bottom.
+    void setHeight(int h);
 
+    ClickLabel* m_okArea; // the OK button's whole face takes the click
     QString m_message;
     QStringList m_outstanding;                     // asked for NotWhileOpen and not closed yet
     QString m_sound = QStringLiteral("alert.wav"); // of the message on screen

@@ -5,8 +5,10 @@
 #include "app/tray_badge.h"
 #include "app/unt_PRINCIPAL.h"
 #include "common/clock.h"
+#include "hub/hub_http.h"
 #include "hub/hub_state.h"
 #include "support/main_window.h"
+#include "widgets/controls.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -171,4 +173,51 @@ TEST_F(TrayStatusTest, AFailedRefreshKeepsTheBadgeAndSaysWhatFailedSinceWhen)
     EXPECT_EQ(tray->toolTip(),
               QStringLiteral("Velcarion Zoru - 1 pedido(s) aguardando - o mais antigo há 14 min"));
     EXPECT_NE(tray->icon().pixmap(QSize(16, 16)).toImage(), before);
+}
+
+// A hub whose certificate is refused is offline like one that does not answer (the light, the
+// label), and the status line and the tooltip say what failed.
+TEST_F(TrayStatusTest, ARefusedCertificateIsOfflineAndSaysWhatFailed)
+{
+    QSystemTrayIcon* tray = mainWindow().TrayIcon();
+    const QString liveUrl = UrlHomologacao;
+    const struct {
+        const char* certFile;
+        const char* cause;
+    } cases[] = {
+        {"/expired.pem", hubhttp::kCauseClock},
+        {"/other-host.pem", hubhttp::kCauseUntrusted},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.certFile);
+        zorusim::Options options;
+        options.certFile = (simCertDir() + QLatin1String(c.certFile)).toStdString();
+        options.keyFile = (simCertDir() + QStringLiteral("/server-key.pem")).toStdString();
+        TestHub refused(true, options);
+        CertificadoExtra = simCertDir() + QStringLiteral("/ca.pem");
+        mainWindow().ContadorSegundos() = 0;
+        frmPRINCIPAL->TimerTimer();
+        EXPECT_EQ(mainWindow().lb_PedidoRealizadoEM()->text(),
+                  QStringLiteral("Servidor Zoru Offline no momento."));
+        EXPECT_EQ(mainWindow().circle_StatusApi()->brushColor(), QColor(255, 0, 0));
+        EXPECT_EQ(mainWindow().lb_Pendentes()->text(), QString::fromUtf8(c.cause));
+        EXPECT_TRUE(
+            tray->toolTip().startsWith(QStringLiteral("Velcarion Zoru - Servidor Zoru offline desde ")));
+        EXPECT_TRUE(tray->toolTip().endsWith(QStringLiteral(" - ") + QString::fromUtf8(c.cause)))
+            << tray->toolTip().toStdString();
+        CertificadoExtra.clear();
+    }
+
+    // A hub that does not answer at all: offline, and nothing said about certificates.
+    UrlHomologacao = deadHubUrl();
+    mainWindow().ContadorSegundos() = 0;
+    frmPRINCIPAL->TimerTimer();
+    EXPECT_FALSE(tray->toolTip().contains(QStringLiteral("CERTIFICADO"))) << tray->toolTip().toStdString();
+    EXPECT_FALSE(mainWindow().lb_Pendentes()->text().contains(QStringLiteral("CERTIFICADO")));
+
+    UrlHomologacao = UrlProducao = liveUrl;
+    serveFeed(feedOf(1, 0));
+    mainWindow().ContadorSegundos() = 0;
+    frmPRINCIPAL->TimerTimer();
+    EXPECT_EQ(mainWindow().lb_Pendentes()->text(), QStringLiteral("Quantidade na Lista: 1"));
 }

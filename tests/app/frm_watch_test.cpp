@@ -125,8 +125,10 @@ TEST_F(WatchTest, TheOldestOrdersAgeAtTheBoundaryOfAlertaMinutes)
         {10 * 60 + 59, "Velcarion Zoru - 2 pedido(s) aguardando - o mais antigo há 10 min", "", 1},
         {11 * 60, "Velcarion Zoru - 2 pedido(s) aguardando - o mais antigo há 11 min",
          "HÁ PEDIDO ESPERANDO HÁ 11 MIN", 2},
-        {125 * 60, "Velcarion Zoru - 2 pedido(s) aguardando - o mais antigo há 125 min",
-         "HÁ PEDIDO ESPERANDO HÁ 125 MIN", 2},
+        {125 * 60, "Velcarion Zoru - 2 pedido(s) aguardando - o mais antigo há 2 h 05 min",
+         "HÁ PEDIDO ESPERANDO HÁ 2 H 05 MIN", 2},
+        {(3 * 24 + 5) * 3600, "Velcarion Zoru - 2 pedido(s) aguardando - o mais antigo há 3 dias",
+         "HÁ PEDIDO ESPERANDO HÁ 3 DIAS", 2},
         {0, "Velcarion Zoru - 2 pedido(s) aguardando - o mais antigo há 0 min", "", 1},
     };
     for (const auto& c : cases) {

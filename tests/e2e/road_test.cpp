@@ -286,11 +286,12 @@ TEST_F(RoadTest, OneOrderFromTheFeedToThePointOfSale)
         << qPrintable(dump(s));
     EXPECT_TRUE(s.value(QLatin1String("trayIconVisible")).toBool());
     // The tray icon carries the count of pending orders: a red badge, and the tooltip. The sample
-    // orders came long ago, so it gives the oldest one's wait in minutes; it also counts the
-    // pharmacy's counters watching (this one alone) once a round with the database has.
+    // orders came hours before the hub's start, so it gives the oldest one's wait in hours and
+    // minutes; it also counts the pharmacy's counters watching (this one alone) once a round with
+    // the database has.
     const QRegularExpression toolTip(
-        QStringLiteral("^Velcarion Zoru - %1 pedido\\(s\\) aguardando - o mais antigo há \\d+ min "
-                       "\\(1 estações ativas\\)$")
+        QStringLiteral("^Velcarion Zoru - %1 pedido\\(s\\) aguardando - o mais antigo há (\\d+ h( \\d\\d min)?|\\d+ min) "
+                       "\\(1 estação ativa\\)$")
             .arg(pendingRows));
     EXPECT_TRUE(waitFor(
         [&](const QJsonObject& st) {

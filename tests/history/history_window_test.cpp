@@ -6,8 +6,8 @@
 #include "data/fb_connection.h"
 #include "data/fb_statement.h"
 #include "data/unt_DM.h"
-#include "history_rows.h"
 #include "history/history_window.h"
+#include "history_rows.h"
 #include "pos/journal.h"
 #include "support/app_fixture.h"
 #include "support/condition_wait.h"
@@ -17,7 +17,9 @@
 
 #include <QAction>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QMenu>
+#include <QScreen>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -158,6 +160,18 @@ TEST_F(HistoryWindowTest, TrayMenuItemOpensTodayWithTheWaitingOrders)
     QTableView* table = h->table();
     EXPECT_GE(table->columnWidth(HistoryWindow::TotalColumn),
               table->fontMetrics().horizontalAdvance(QStringLiteral("R$ 1.234,50")));
+    // Wholly within what the screen leaves (the offscreen one is 800 x 600, smaller than a
+    // counter's 1024 x 768), in the main window's typeface; each column as wide as its content,
+    // none stretched over the rest of the table, a long text (the reason here) cut at 320 pixels.
+    EXPECT_TRUE(h->screen()->availableGeometry().contains(h->frameGeometry()))
+        << h->frameGeometry().width() << "x" << h->frameGeometry().height();
+    EXPECT_EQ(h->font().family(), QStringLiteral("Arial"));
+    for (int c = HistoryWindow::TimeColumn; c <= HistoryWindow::StationColumn; ++c)
+        EXPECT_EQ(table->columnWidth(c),
+                  std::min(std::max(static_cast<QAbstractItemView*>(table)->sizeHintForColumn(c),
+                                    table->horizontalHeader()->sectionSizeHint(c)),
+                           320))
+            << "column " << c;
     EXPECT_EQ(h->message(), "");
     EXPECT_EQ(h->summary(), QStringLiteral("2 envio(s) em %1, 1 cancelado(s) no PDV. 1 pedido(s) aguardando "
                                            "gravação no PDV nesta estação.")

@@ -5,7 +5,10 @@
 #include "support/test_hub.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -111,6 +114,55 @@ TEST(HubFailure, KeyWithControlCharactersIsRefusedBeforeSending)
         EXPECT_THROW(zoru.readOrders(false, {QStringLiteral("5531")}), HubError);
     }
     EXPECT_TRUE(hub.sim().requests().empty());
+}
+
+// A refused certificate says what failed, so the pharmacy calls whoever looks after the
+// certificate (a proxy opening TLS, a hub's wrong certificate) or the workstation's clock.
+TEST(HubFailure, ARefusedCertificateSaysWhatFailed)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_EQ(QProcess::execute(QStringLiteral(ZORU_SOURCE_DIR "/scripts/sim-cert"), {elsewhere.path()}), 0);
+    const QString untrusted = QString::fromUtf8(hubhttp::kCauseUntrusted);
+    const QString clock = QString::fromUtf8(hubhttp::kCauseClock);
+    const struct {
+        const char* name;
+        QString certFile; // served by the hub
+        QString trusted;  // the extra CA the workstation trusts
+        QString cause;
+    } cases[] = {
+        {"signed by a CA the workstation does not trust", simCertDir() + "/server.pem", QString(), untrusted},
+        {"signed by another CA than the trusted one", elsewhere.path() + "/server.pem",
+         simCertDir() + "/ca.pem", untrusted},
+        {"for another host name", simCertDir() + "/other-host.pem", simCertDir() + "/ca.pem", untrusted},
+        {"expired", simCertDir() + "/expired.pem", simCertDir() + "/ca.pem", clock},
+        {"not yet valid", simCertDir() + "/not-yet-valid.pem", simCertDir() + "/ca.pem", clock},
+        // Expired and from an unknown CA: setting the clock right would not help.
+        {"expired and untrusted", simCertDir() + "/expired.pem", QString(), untrusted},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        zorusim::Options options;
+        options.certFile = c.certFile.toStdString();
+        options.keyFile = QString(QFileInfo(c.certFile).path() + "/server-key.pem").toStdString();
+        TestHub hub(true, options);
+        CertificadoExtra = c.trusted;
+        LimiteFeed = QStringLiteral("3");
+        TZoru zoru;
+        TRetornos ret;
+        try {
+            zoru.getFeedPedidos(false, ret);
+            ADD_FAILURE() << "the certificate was accepted";
+        } catch (const HubNotSentError& e) {
+            EXPECT_EQ(e.cause(), c.cause);
+            EXPECT_TRUE(e.text().contains(QStringLiteral("CONEXÃO SEGURA RECUSADA (") + c.cause))
+                << e.text().toStdString();
+            const QString said = e.text().section(QLatin1Char('\r'), 0, 0); // the URL follows
+            EXPECT_EQ(said, said.toUpper()) << "a detail in mixed case";
+        }
+        EXPECT_EQ(ret.cod_retorno, 0);
+        EXPECT_TRUE(hub.sim().requests().empty());
+        CertificadoExtra.clear();
+    }
 }
 
 TEST(HubFailure, HttpsNeedsATrustedCertificate)

@@ -111,7 +111,7 @@ TEST(HubProtocol, FailedReadsAreNoAnswerOverBothProtocols)
             const char* text;
         } cases[] = {
             {"cut off (a reset over HTTP/2)", [](zorusim::Simulator& s) { s.setCut(zorusim::Cut::Close); },
-             30000, 60000, "FALHA AO FALAR COM O ZORU"},
+             30000, 60000, "FALHA AO FALAR COM A ZORU"},
             {"silent half-way", [](zorusim::Simulator& s) { s.setCut(zorusim::Cut::Stall); }, 300, 60000,
              "TEMPO DE ESPERA ESGOTADO"},
             {"larger than the cap",

@@ -1,10 +1,12 @@
 #include "support/test_hub.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <httplib.h>
 
 namespace {
@@ -123,4 +125,56 @@ TEST(ZoruSim, AnOrderCancelledAtAGivenMomentJoinsTheFeedAfterItsCommit)
     EXPECT_EQ(last.value("order_id").toInteger(), 5531);
     EXPECT_EQ(last.value("status").toString(), "CANCELED");
     EXPECT_EQ(last.value("date").toString(), "2099-01-01T10:05:00.000Z");
+}
+
+// The sample orders read as recent: every date moved by one amount, so the newest feed event came
+// minutes before the start and the samples keep their order and spacing; with fixedDates, the
+// files' own dates.
+TEST(ZoruSim, SampleDatesAreMovedToTheStartUnlessFixed)
+{
+    auto feedOf = [](TestHub& hub) {
+        httplib::Client client("127.0.0.1", hub.sim().port());
+        auto feed = client.Get("/v2/orders/feed?limit=1000", keyHeader());
+        EXPECT_TRUE(feed && feed->status == 200);
+        return QJsonDocument::fromJson(QByteArray::fromStdString(feed ? feed->body : "")).array();
+    };
+    auto orderDate = [](TestHub& hub, const char* id) {
+        httplib::Client client("127.0.0.1", hub.sim().port());
+        auto order = client.Get((std::string("/v2/orders/") + id).c_str(), keyHeader());
+        EXPECT_TRUE(order && order->status == 200);
+        const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(order ? order->body : "")).object();
+        return o.value(QLatin1String("date")).toString();
+    };
+    auto at = [](const QJsonValue& entry) {
+        return QDateTime::fromString(entry.toObject().value(QLatin1String("date")).toString(), Qt::ISODateWithMs);
+    };
+
+    zorusim::Options fixed;
+    fixed.fixedDates = true;
+    TestHub asFiled(false, fixed);
+    const QJsonArray filed = feedOf(asFiled);
+    EXPECT_EQ(filed.first().toObject().value(QLatin1String("date")).toString(), "2024-03-05T08:17:00.000Z");
+    EXPECT_EQ(orderDate(asFiled, "5531"), "2024-03-05T05:17:00-03:00");
+
+    const QDateTime started = QDateTime::currentDateTimeUtc();
+    TestHub recent;
+    const QJsonArray moved = feedOf(recent);
+    ASSERT_EQ(moved.size(), filed.size());
+    ASSERT_GT(moved.size(), 1);
+    const qint64 shift = at(filed.first()).secsTo(at(moved.first()));
+    QDateTime newest;
+    for (qsizetype i = 0; i < moved.size(); ++i) {
+        const QJsonObject m = moved[i].toObject();
+        EXPECT_EQ(m.value(QLatin1String("id")), filed[i].toObject().value(QLatin1String("id")));
+        EXPECT_EQ(at(filed[i]).secsTo(at(moved[i])), shift) << i;
+        EXPECT_TRUE(m.value(QLatin1String("date")).toString().endsWith(QLatin1String(".000Z")));
+        newest = std::max(newest, at(moved[i]));
+    }
+    const qint64 ago = newest.secsTo(started);
+    EXPECT_GE(ago, 60);
+    EXPECT_LE(ago, 10 * 60);
+    // The order's own date moves with its feed entries, in its own zone.
+    const QString date = orderDate(recent, "5531");
+    EXPECT_TRUE(date.endsWith(QLatin1String("-03:00"))) << date.toStdString();
+    EXPECT_EQ(QDateTime::fromString(date, Qt::ISODate), QDateTime(QDate(2024, 3, 5), QTime(8, 17), Qt::UTC).addSecs(shift));
 }

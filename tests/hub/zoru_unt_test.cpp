@@ -84,7 +84,9 @@ TEST(HubClient, UrlsAndBodiesAsSent)
 
 TEST(HubClient, AnswersLeftInTheSharedState)
 {
-    TestHub hub;
+    zorusim::Options fixedDates; // the feed is compared with the files' dates
+    fixedDates.fixedDates = true;
+    TestHub hub(false, fixedDates);
     TZoru zoru;
     clearHubState();
     LimiteFeed = QStringLiteral("2");

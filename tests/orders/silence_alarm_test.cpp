@@ -111,3 +111,23 @@ TEST(WaitingAge, TheOldestOfTheRowsGivesTheAgeInWholeMinutes)
     EXPECT_FALSE(orders::waitsTooLong(std::nullopt, 1));
     EXPECT_EQ(orders::waitingTooLongText(14), QStringLiteral("HÁ PEDIDO ESPERANDO HÁ 14 MIN"));
 }
+
+TEST(WaitText, ReadsAsAPersonSaysIt)
+{
+    const struct {
+        int minutes;
+        const char* text;
+    } cases[] = {
+        {0, "0 MIN"},
+        {59, "59 MIN"},
+        {60, "1 H"},
+        {125, "2 H 05 MIN"},
+        {23 * 60 + 59, "23 H 59 MIN"},
+        {24 * 60, "1 DIA"},
+        {2 * 24 * 60 - 1, "1 DIA"},
+        {3 * 24 * 60 + 300, "3 DIAS"},
+        {1465542, "1017 DIAS"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(orders::waitText(c.minutes), QString::fromUtf8(c.text)) << c.minutes;
+}

@@ -250,6 +250,26 @@ TEST_F(Pharmacy, WithoutTheDatabaseACounterStillPrintsAndSharesItWhenTheDatabase
         EXPECT_EQ(times, 1) << qPrintable(id);
 }
 
+TEST(SecondCopyLine, SaysOnlyWhatTheRecordKnows)
+{
+    const QDateTime at(QDate(2026, 12, 17), QTime(14, 5));
+    const QDateTime dayOnly(QDate(2026, 12, 17), QTime(0, 0));
+    const struct {
+        pos::PrintedIn before;
+        const char* line;
+    } cases[] = {
+        {{QStringLiteral("BALCAO 2"), at, true}, "2ª VIA - impresso antes em BALCAO 2 às 14:05"},
+        // Recorded by an older version: no station, or only the day, or neither.
+        {{QString(), at, true}, "2ª VIA - impresso antes às 14:05"},
+        {{QStringLiteral("BALCAO 2"), dayOnly, true},
+         "2ª VIA - impresso antes em BALCAO 2 no dia 17/12/2026"},
+        {{QStringLiteral("  "), dayOnly, true}, "2ª VIA - impresso antes no dia 17/12/2026"},
+        {{QString(), QDateTime(), true}, "2ª VIA - impresso antes"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(pos::secondCopyLine(c.before), QString::fromUtf8(c.line));
+}
+
 TEST_F(Pharmacy, WithAutoPrintOffTheRoundIsOnlyTheHeartbeat)
 {
     zclock::ManualClock clock(kStart);

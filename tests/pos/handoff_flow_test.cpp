@@ -175,7 +175,7 @@ TEST_F(HandoffFaults, EveryHubOutcomeAtTheCommit)
                 << closer->attentionMessages[0].toStdString();
             break;
         case Error:
-            EXPECT_TRUE(error.startsWith(QStringLiteral("FALHA AO FALAR COM O ZORU")) ||
+            EXPECT_TRUE(error.startsWith(QStringLiteral("FALHA AO FALAR COM A ZORU")) ||
                         error.contains(QStringLiteral("CHAVE DA API")) ||
                         error.contains(QStringLiteral("OUTRA CONSULTA")))
                 << error.toStdString();

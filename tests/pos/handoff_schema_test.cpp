@@ -76,8 +76,8 @@ TEST(HandoffWithoutSchemaRights, HandsOffWithWhatTheDatabaseHas)
 
         const QString notice = ownschema::takeNotice();
         EXPECT_TRUE(notice.contains(k.missing)) << qPrintable(notice);
-        EXPECT_TRUE(notice.contains(QStringLiteral("privilege")) ||
-                    notice.contains(QStringLiteral("permission")))
+        EXPECT_TRUE(notice.contains(QStringLiteral("privilege"), Qt::CaseInsensitive) ||
+                    notice.contains(QStringLiteral("permission"), Qt::CaseInsensitive))
             << qPrintable(notice);
         EXPECT_FALSE(ownschema::readPresence(admin).missing().isEmpty()) << "the database was changed";
 

@@ -12,6 +12,7 @@ void ListFixture::SetUp()
     create();
     zorusim::Options o;
     o.ordersDir = ZORU_TEST_DATA "/list_orders";
+    o.fixedDates = true; // the rows are checked against the dates in the files
     hub = std::make_unique<TestHub>(false, o);
     // Showing the main window derives the hub state from the settings: point them at the hub.
     ConfigUrl = hub->baseUrl();

@@ -17,7 +17,8 @@ TestHub::TestHub(HubRoad road, zorusim::Options options)
         options.ordersDir = ZORU_SOURCE_DIR "/sim/orders";
     const std::string cert = (simCertDir() + QStringLiteral("/server.pem")).toStdString();
     const std::string key = (simCertDir() + QStringLiteral("/server-key.pem")).toStdString();
-    if (road == HubRoad::Https) {
+    // A test may bring a certificate of its own (one a workstation must refuse).
+    if (road == HubRoad::Https && options.certFile.empty()) {
         options.certFile = cert;
         options.keyFile = key;
     }

@@ -43,5 +43,6 @@ private:
 const char* roadName(HubRoad road);
 
 // A CA and a server certificate for 127.0.0.1 made once per test run by scripts/sim-cert; the
-// folder holds ca.pem, server.pem and server-key.pem.
+// folder holds ca.pem, server.pem and server-key.pem, and the refused certificates with the same
+// key: expired.pem, not-yet-valid.pem, other-host.pem.
 QString simCertDir();

@@ -41,6 +41,7 @@ protected:
             QFile::copy(QStringLiteral(ZORU_TEST_DATA "/") + name, orders.filePath(name));
         zorusim::Options options;
         options.ordersDir = orders.path().toStdString();
+        options.fixedDates = true; // "Pedido Realizado em" is checked against the file's date
         hub = std::make_unique<TestHub>(false, options);
     }
     void TearDown() override
@@ -289,6 +290,7 @@ TEST_F(DetailsWindowTest, HubTextsShowAsPlainText)
     out.close();
     zorusim::Options options;
     options.ordersDir = orders.path().toStdString();
+    options.fixedDates = true;
     hub = std::make_unique<TestHub>(false, options);
 
     fillList({"7103"});

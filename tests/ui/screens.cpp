@@ -10,9 +10,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <httplib.h>
 
 using Screens = AppFixture;
 
@@ -30,25 +35,32 @@ TEST_F(Screens, MainWindowWithAnOrderLoaded)
                 orders.filePath("pedido-5531.json"));
     zorusim::Options options;
     options.ordersDir = orders.path().toStdString();
-    TestHub hub(false, options);
+    TestHub hub(false, options); // the orders dated as of today, the newest minutes ago
+
+    // The list's date and time are those of each order's feed entry, as the hub dated them.
+    QHash<QString, QString> dateOf;
+    httplib::Client client("127.0.0.1", hub.sim().port());
+    const auto feed = client.Get("/v2/orders/feed?limit=20", {{"integration-token", zorusim::kTokenPadrao}});
+    ASSERT_TRUE(feed && feed->status == 200);
+    for (const QJsonValue& e : QJsonDocument::fromJson(QByteArray::fromStdString(feed->body)).array())
+        dateOf.insert(QString::number(e.toObject().value(QLatin1String("id")).toInteger()),
+                      e.toObject().value(QLatin1String("date")).toString());
 
     MemTable& t = dm_Velcarion_Zoru->FDMemTableJson_Lista_Pedidos;
     orders::defineOrderListTable(t);
     const struct {
         const char* zoruId;
         const char* orderId;
-        const char* data;
-        const char* hora;
         const char* status;
-    } rows[] = {{"9101", "7101", "2024-03-05", "17:30:00", "PAYMENT_APPROVED"},
-                {"8812", "5531", "2024-03-05", "08:17:00", "CREATED"},
-                {"9102", "7102", "2025-01-01", "02:59:59", "CREATED"}};
+    } rows[] = {{"9101", "7101", "PAYMENT_APPROVED"}, {"8812", "5531", "CREATED"}, {"9102", "7102", "CREATED"}};
     for (const auto& r : rows) {
+        const QString date = dateOf.value(QLatin1String(r.zoruId));
+        ASSERT_FALSE(date.isEmpty()) << r.zoruId;
         t.append();
         t.setValue("ZORUID", r.zoruId);
         t.setValue("ORDERID", r.orderId);
-        t.setValue("DATA", r.data);
-        t.setValue("HORA", r.hora);
+        t.setValue("DATA", date.left(10));
+        t.setValue("HORA", date.mid(11, 8));
         t.setValue("STATUS", r.status);
         t.post();
     }
