@@ -217,6 +217,8 @@ QWidget* HistoryWindow::buildStationsTab()
         {QStringLiteral("Estação"), QStringLiteral("Última atualização"), QStringLiteral("Situação")});
     m_stations->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_stations->verticalHeader()->hide();
+    QFont strong = font();
+    strong.setBold(true);
     m_stations->horizontalHeader()->setFont(strong);
     setTextColor(m_stations->horizontalHeader(), winColor(palette::kDeepBlue));
     auto* stationsCol = new QVBoxLayout(counters);
