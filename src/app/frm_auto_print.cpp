@@ -2,6 +2,7 @@
 // heartbeat, and printing each new pending order by itself when "autoimprimir" is on).
 #include "app/unt_PRINCIPAL.h"
 #include "common/busy.h"
+#include "common/poll_interval.h"
 #include "data/own_schema.h"
 #include "data/unt_DM.h"
 #include "hub/ZoruUNT.h"
@@ -48,7 +49,7 @@ void TfrmPRINCIPAL::printNewOrders()
             facts.pending << row.orderId;
         facts.autoPrint = ConfigAutoImprimir == QLatin1String("1");
         facts.station = ConfigEstacao;
-        facts.intervalSecs = ConfigTimerApi.toInt();
+        facts.intervalSecs = pollIntervalSecs(ConfigTimerApi.toInt());
         facts.clockCaption = lb_DataHora->text();
         outcome = pharmacy().run(facts);
     }

@@ -3,6 +3,7 @@
 #include "app/tray_badge.h"
 #include "app/unt_PRINCIPAL.h"
 #include "common/clock.h"
+#include "common/poll_interval.h"
 #include "data/unt_DM.h"
 #include "notify/unt_ALERTA.h"
 #include "orders/waiting_age.h"
@@ -31,7 +32,7 @@ std::optional<int> TfrmPRINCIPAL::oldestPendingMinutes() const
 void TfrmPRINCIPAL::watchSilence()
 {
     const orders::SilenceAlarm::Action a =
-        m_silence.check(zclock::now(), ConfigAlertaOffline.toInt(), ConfigTimerApi.toInt());
+        m_silence.check(ConfigAlertaOffline.toInt(), pollIntervalSecs(ConfigTimerApi.toInt()));
     if (a != orders::SilenceAlarm::Action::Raise && a != orders::SilenceAlarm::Action::Repeat)
         return;
     // The badge turns to "!" until a list comes; the count it showed is drawn again then.

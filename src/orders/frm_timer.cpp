@@ -3,6 +3,7 @@
 #include "app/unt_PRINCIPAL.h"
 #include "common/busy.h"
 #include "common/clock.h"
+#include "common/poll_interval.h"
 #include "common/text.h"
 #include "common/wait.h"
 #include "notify/unt_ALERTA.h"
@@ -42,7 +43,7 @@ void TfrmPRINCIPAL::TimerTimer()
         frm_Alerta->PlaySoundFile(QStringLiteral("zoru2.wav"));
     watchSilence();
 
-    const int interval = ConfigTimerApi.toInt();
+    const int interval = pollIntervalSecs(ConfigTimerApi.toInt());
     const bool due = ContadorSegundos == 0 || ContadorSegundos >= interval;
     // An operation under way (an order load, a hand-off, a show, or this tick's own refresh, whose
     // hub wait lets the timer fire): only the refresh waits for it, the clock and the blinking go
@@ -50,7 +51,8 @@ void TfrmPRINCIPAL::TimerTimer()
     QPointer<TfrmPRINCIPAL> self(this);
     if (due && BusyGuard::deferIfBusy(QStringLiteral("refresh"), [self] {
             // A tick of its own may have refreshed first.
-            if (self && (self->ContadorSegundos == 0 || self->ContadorSegundos >= ConfigTimerApi.toInt()))
+            if (self && (self->ContadorSegundos == 0 ||
+                         self->ContadorSegundos >= pollIntervalSecs(ConfigTimerApi.toInt())))
                 self->TimerTimer();
         })) {
         if (frm_Alerta)

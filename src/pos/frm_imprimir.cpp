@@ -6,6 +6,7 @@
 #include "pharmacy/pharmacy_counter.h"
 #include "pos/print_job.h"
 #include "pos/printout.h"
+#include "settings/settings.h"
 #include "widgets/controls.h"
 #include "widgets/unt_ATENCAO.h"
 
@@ -41,10 +42,14 @@ void TfrmPRINCIPAL::SpBTN_ImprimirClick()
     // The printer is waited for like any other wait, within its bound; one that does not come back
     // is left to finish, and the operator, told once the wait has ended, goes on meanwhile.
     QString silent;
+    const QString orderId = loadedOrderId; // taken before the waits
     try {
         BusyGuard printing;
         if (pos::printWithinBound(lines) == pos::PrintEnd::LeftRunning)
-            silent = pos::printerSilentMessage(loadedOrderId);
+            silent = pos::printerSilentMessage(orderId);
+        // On paper now: a cancellation of this order is told like one printed by itself.
+        if (!orderId.isEmpty())
+            pharmacy().printedByHand(orderId, ConfigEstacao);
     } catch (const PrintError& e) {
         showAttention(e.text());
     }

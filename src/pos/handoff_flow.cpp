@@ -123,13 +123,27 @@ private:
                 m_r.outcome = HandOffOutcome::LeftOnFeed;
                 return true;
             }
+            // Nothing is written without the hub's 204 to this entry's commit: one that names no
+            // entry cannot get it, and a cancellation on the page speaks against the order. Both
+            // wait for the operator, who sees why.
+            if (m_resolution && m_e.zoruId.isEmpty()) {
+                keep(QStringLiteral("O ENVIO GUARDADO NÃO TEM O ID DO FEED DA ZORU: CONFIRA NA ZORU E "
+                                    "RESOLVA-O PELO HISTÓRICO."));
+                m_r.byHand = true;
+                return true;
+            }
+            if (m_resolution && m_feed == FeedView::Says::Cancelled) {
+                keep(QStringLiteral("O PEDIDO FOI CANCELADO NA ZORU: CONFIRA E RESOLVA-O PELO HISTÓRICO."));
+                m_r.byHand = true;
+                return true;
+            }
             return false;
         }
         rollbackQuietly(m_c);
         m_r.outcome = HandOffOutcome::Duplicate;
         // In the point of sale once already: never a second time, but off the feed as well, as the
-        // Part's duplicate path takes it.
-        if (m_resolution && (m_feed == FeedView::Says::Taken || m_e.zoruId.isEmpty())) {
+        // Part's duplicate path takes it (an entry that names none has nothing to commit).
+        if (m_resolution && m_e.zoruId.isEmpty()) {
             removeQuietly(m_journal, m_e);
             return true;
         }
@@ -170,15 +184,8 @@ private:
     // Hub: the commit off the feed, unless the feed has shown it taken already.
     HandOffResult hub()
     {
-        CommitResult commit;
-        // An entry kept by an older version of the program names no feed entry: the hub had taken
-        // (or may have taken) that order already.
-        if (m_resolution && (m_e.zoruId.isEmpty() || m_feed == FeedView::Says::Taken))
-            commit.status = 204;
-        else {
-            step("hub");
-            commit = m_hubCommit(m_e);
-        }
+        step("hub");
+        const CommitResult commit = m_hubCommit(m_e);
         m_r.status = commit.status;
         switch (commit.kind) {
         case CommitResult::Kind::NotSent:
@@ -304,10 +311,24 @@ bool settleEarlier(PosWriter& writer, Journal& journal, const QString& orderId, 
 
 } // namespace
 
+QString missingFeedIdText(const QString& orderId)
+{
+    return QStringLiteral("O PEDIDO Nº %1 VEIO DA ZORU SEM UM ID VÁLIDO NO FEED.\rNADA FOI ENVIADO E ELE "
+                          "CONTINUA NA LISTA DA ZORU!!!")
+        .arg(orderId);
+}
+
 HandOffResult handOffToPos(PosWriter& writer, Journal& journal, JournalEntry& entry,
                            const HubCommit& hubCommit, Mode mode, FeedView::Says feed)
 {
     HandOffResult r;
+    // A feed entry without an id (missing, null, an object) cannot be committed, so nothing of the
+    // order is touched.
+    if (mode == Mode::HandOff && entry.zoruId.trimmed().isEmpty()) {
+        r.outcome = HandOffOutcome::NotSent;
+        r.error = missingFeedIdText(entry.orderId());
+        return r;
+    }
     if (mode == Mode::HandOff && settleEarlier(writer, journal, entry.orderId(), hubCommit, r))
         return r;
     return attemptTwice(writer, journal, entry, hubCommit, mode, feed);
