@@ -40,7 +40,9 @@ void TfrmPRINCIPAL::checkLateCancellations(const std::vector<pos::FeedCancellati
     std::optional<pos::LateDecision> d;
     {
         BusyGuard busy;
-        d = pharmacy().lateCancellations(candidates, station, intervalSecs);
+        const QList<QString> shown = m_cancelAlerts.keys();
+        d = pharmacy().lateCancellations(candidates, station, intervalSecs,
+                                         QSet<QString>(shown.begin(), shown.end()));
     }
     // The database did not answer: the same page's cancellations are asked again next refresh.
     if (!d)

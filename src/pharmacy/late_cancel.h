@@ -81,16 +81,17 @@ PosLook lookUpLateCancellations(FbConnection& c, const std::vector<FeedCancellat
 bool noteLateCancellation(FbConnection& c, const LateCancellation& late, const QString& station,
                           const QString& counterId);
 
-// The cancellations not acknowledged yet, in one transaction: each with whether this counter is to
-// show it now (its own note, or another counter's older than `escalateSecs` by the server's clock);
-// those shown are marked so (where, when). Without the program's table: nothing. Throws DbError.
+// Of the cancellations `keys` (those of the page, and those open on this counter's screen), the
+// ones not acknowledged yet, in one transaction: each with whether this counter is to show it now
+// (its own note, or another counter's older than `escalateSecs` by the server's clock); those
+// shown are marked so (where, when). Without the program's table: nothing. Throws DbError.
 struct OpenCancellations {
     std::vector<LateCancellation> due;
     QSet<QString> open;
     bool states = true; // false: a table the database would not widen, which keeps no states
 };
-OpenCancellations readOpenCancellations(FbConnection& c, const QString& station, const QString& counterId,
-                                        int escalateSecs);
+OpenCancellations readOpenCancellations(FbConnection& c, const QSet<QString>& keys, const QString& station,
+                                        const QString& counterId, int escalateSecs);
 
 // A person acknowledged it at this counter: closed everywhere. Idempotent. Throws DbError.
 void acknowledgeLateCancellation(FbConnection& c, const FeedCancellation& cancellation,

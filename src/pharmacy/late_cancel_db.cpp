@@ -165,24 +165,37 @@ bool noteLateCancellation(FbConnection& c, const LateCancellation& late, const Q
     return true;
 }
 
-OpenCancellations readOpenCancellations(FbConnection& c, const QString& station, const QString& counterId,
-                                        int escalateSecs)
+OpenCancellations readOpenCancellations(FbConnection& c, const QSet<QString>& keys, const QString& station,
+                                        const QString& counterId, int escalateSecs)
 {
     OpenCancellations out;
+    if (keys.isEmpty())
+        return out;
     const ownschema::Presence tables = ownschema::ensure(c);
     out.states = hasStates(tables);
     if (!out.states)
         return out;
+    QStringList orderIds;
+    for (const QString& key : keys) {
+        const QString orderId = cancellationFromKey(key).orderId;
+        if (!orderIds.contains(orderId))
+            orderIds << orderId;
+    }
     c.startTransaction(FbConnection::Access::ReadWrite);
     try {
         FbStatement s(c);
         // The age on the server's clock: no counter's clock decides when the others are told.
-        s.prepare(QStringLiteral(
-            "SELECT ORDER_ID, ZORU_ID, STATUS, ENVIADO, FEITO_EM, CASE WHEN BALCAO = :BALCAO OR "
-            "DATEDIFF(SECOND, MOMENTO, CURRENT_TIMESTAMP) >= :ESPERA THEN 1 ELSE 0 END AS AQUI "
-            "FROM ZORU_CANCELAMENTOS WHERE CIENTE_EM IS NULL AND BALCAO IS NOT NULL ORDER BY MOMENTO"));
+        s.prepare(
+            QStringLiteral(
+                "SELECT ORDER_ID, ZORU_ID, STATUS, ENVIADO, FEITO_EM, CASE WHEN BALCAO = :BALCAO OR "
+                "DATEDIFF(SECOND, MOMENTO, CURRENT_TIMESTAMP) >= :ESPERA THEN 1 ELSE 0 END AS AQUI "
+                "FROM ZORU_CANCELAMENTOS WHERE CIENTE_EM IS NULL AND BALCAO IS NOT NULL AND ORDER_ID IN (%1) "
+                "ORDER BY MOMENTO, ORDER_ID, ZORU_ID")
+                .arg(idList(QStringLiteral("K"), size_t(orderIds.size()))));
         s.setText(QStringLiteral("BALCAO"), counterId.left(40));
         s.setInt(QStringLiteral("ESPERA"), escalateSecs);
+        for (qsizetype i = 0; i < orderIds.size(); ++i)
+            s.setText(QStringLiteral("K%1").arg(i), orderIds[i]);
         s.execute();
         for (s.first(); !s.eof(); s.next()) {
             LateCancellation late;
@@ -192,6 +205,8 @@ OpenCancellations readOpenCancellations(FbConnection& c, const QString& station,
             late.sent = s.asString(QStringLiteral("ENVIADO")) == QLatin1String("S");
             late.at = s.value(QStringLiteral("FEITO_EM")).toDateTime();
             late.timeKnown = late.at.time() != QTime(0, 0);
+            if (!keys.contains(late.cancellation.key()))
+                continue;
             out.open.insert(late.cancellation.key());
             if (s.asInt(QStringLiteral("AQUI")) == 1)
                 out.due.push_back(std::move(late));

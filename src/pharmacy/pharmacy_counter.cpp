@@ -30,13 +30,6 @@ QString unwritableFile(const QString& path, const QString& why)
         .arg(QDir::toNativeSeparators(path), why);
 }
 
-QString sameNameMessage(const QString& station)
-{
-    return QStringLiteral("OUTRO BALCÃO DA FARMÁCIA USA O MESMO NOME DE ESTAÇÃO: \"%1\".\rDÊ A CADA "
-                          "BALCÃO UM NOME PRÓPRIO NAS CONFIGURAÇÕES!!!")
-        .arg(station);
-}
-
 QString tooLongMessage(const QString& orderId)
 {
     return QStringLiteral("O PEDIDO Nº %1…\rTEM UM NÚMERO LONGO DEMAIS PARA O BANCO DE DADOS E NÃO SERÁ "
@@ -151,10 +144,7 @@ RoundOutcome PharmacyCounter::run(const RefreshFacts& facts)
             out.activeStations = a.activeStations;
             toPrint = a.claimed;
             token = a.token;
-            if (a.sameName > 0 && !m_toldSameName) {
-                m_toldSameName = true;
-                out.messages << sameNameMessage(facts.station);
-            }
+            out.sameNameCounters = a.sameName;
             QString why;
             QStringList sharedNow;
             for (const auto& u : unshared)
@@ -344,7 +334,7 @@ bool PharmacyCounter::printedInPharmacy(const QString& orderId, PrintedIn& out)
 
 std::optional<LateDecision>
 PharmacyCounter::lateCancellations(const std::vector<FeedCancellation>& candidates, const QString& station,
-                                   int intervalSecs)
+                                   int intervalSecs, const QSet<QString>& shownHere)
 {
     // Ids wider than the tables' columns were never sent, printed or noted.
     std::vector<FeedCancellation> asked;
@@ -389,7 +379,11 @@ PharmacyCounter::lateCancellations(const std::vector<FeedCancellation>& candidat
     }
     OpenCancellations open;
     try {
-        open = readOpenCancellations(*c, station, counterId(), std::max(intervalSecs, kEscalateAfterSecs));
+        QSet<QString> keys = shownHere;
+        for (const FeedCancellation& fc : asked)
+            keys.insert(fc.key());
+        open =
+            readOpenCancellations(*c, keys, station, counterId(), std::max(intervalSecs, kEscalateAfterSecs));
     } catch (const ZoruError&) {
         // The note stands: shown at the next refresh that reads the table.
         lost();

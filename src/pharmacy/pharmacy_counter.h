@@ -58,8 +58,9 @@ struct RefreshFacts {
 struct RoundOutcome {
     QStringList messages; // for the operator, shown once the round has ended
     bool databaseAnswered = false;
-    int activeStations = -1; // -1: not known this round
-    QStringList printed;     // the orders printed in this round
+    int activeStations = -1;  // -1: not known this round
+    QStringList printed;      // the orders printed in this round
+    int sameNameCounters = 0; // other live counters showing this counter's station name
 };
 
 class PharmacyCounter {
@@ -82,14 +83,15 @@ public:
     void printedByHand(const QString& orderId, const QString& station);
 
     // The cancellations to show now, at each refresh whose page holds some or while some are
-    // open here: those of orders sent to the point of sale or printed in the pharmacy (the table,
-    // or this counter's own file) are noted in the pharmacy's table first (idempotently), then
-    // every note not acknowledged yet is read: this counter's own are due at once, another's
-    // once it has waited max(intervalSecs, kEscalateAfterSecs) by the server's clock. `open` holds
-    // every one not acknowledged, so an alert acknowledged elsewhere can be closed here. Nothing
-    // when the database cannot be reached: asked again at the next refresh.
+    // open here (`shownHere`, by key; only these and the page's are looked at): those of orders sent to the
+    // point of sale or printed in the pharmacy (the table, or this counter's own file) are noted in the
+    // pharmacy's table first (idempotently), then every note not acknowledged yet is read: this counter's own
+    // are due at once, another's once it has waited max(intervalSecs, kEscalateAfterSecs) by the server's
+    // clock. `open` holds every one not acknowledged, so an alert acknowledged elsewhere can be closed here.
+    // Nothing when the database cannot be reached: asked again at the next refresh.
     std::optional<LateDecision> lateCancellations(const std::vector<FeedCancellation>& candidates,
-                                                  const QString& station, int intervalSecs = 35);
+                                                  const QString& station, int intervalSecs = 35,
+                                                  const QSet<QString>& shownHere = {});
     // A person pressed Ok on the cancellation (`FeedCancellation::key()`) here: closed everywhere.
     // False when the database cannot be reached (to be tried again).
     bool acknowledgeCancellation(const QString& key, const QString& station);
@@ -116,7 +118,6 @@ private:
     std::unique_ptr<PharmacyLedger> m_ledger;
     bool m_tablesReady = false;
     bool m_failing = false; // one word per failure period, not one per order and refresh
-    bool m_toldSameName = false;
     QSet<QString> m_toldTooLong;
 };
 

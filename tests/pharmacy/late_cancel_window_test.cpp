@@ -25,10 +25,10 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
-#include <QTimer>
 #include <QColor>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -198,8 +198,8 @@ TEST_F(LateCancelWindow, OfTwoCountersThatLookedAtOnceOneNoteStands)
         pos::noteLateCancellation(b, db.tell[0], QStringLiteral("BALCAO-2"), QStringLiteral("id-2")));
     EXPECT_FALSE(
         pos::noteLateCancellation(a, da.tell[0], QStringLiteral("BALCAO-1"), QStringLiteral("id-1")));
-    const pos::OpenCancellations open =
-        pos::readOpenCancellations(b, QStringLiteral("BALCAO-2"), QStringLiteral("id-2"), 60);
+    const pos::OpenCancellations open = pos::readOpenCancellations(
+        b, {candidates[0].key()}, QStringLiteral("BALCAO-2"), QStringLiteral("id-2"), 60);
     EXPECT_TRUE(open.open.contains(candidates[0].key()));
     EXPECT_TRUE(open.due.empty()) << "the first counter's, not a minute old";
     // An order cancelled at the point of sale is no longer sent there: nothing to tell.

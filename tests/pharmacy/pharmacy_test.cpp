@@ -415,9 +415,7 @@ TEST_F(Pharmacy, LeasesAreCheckedRightBeforeThePrinterAndRenewedWhileTheOwnerWor
     // A's reads outlast its leases again, but nobody took them: still A's. While A prints the
     // first, B looks: the others were renewed with it.
     const QStringList second{"9603", "9604", "9605"};
-    a.whileReading = [&] {
-        serverTimePasses(pos::kClaimTakeoverSecs + 5);
-    };
+    a.whileReading = [&] { serverTimePasses(pos::kClaimTakeoverSecs + 5); };
     a.whilePrinting = [&] {
         serverTimePasses(pos::kClaimTakeoverSecs - 30);
         note(b, refresh(b, second));
@@ -444,12 +442,10 @@ TEST_F(Pharmacy, TwoCountersOfOneStationNameNeverTakeEachOthersClaims)
         ASSERT_TRUE(ledger.prepareTables());
         ASSERT_EQ(ledger.round({a.name, 35, {"9701", "9702"}, {}, a.id, {}}).claimed.size(), 2);
     }
-    pos::RoundOutcome out = refresh(b, {"9701", "9702", "9703"});
+    const pos::RoundOutcome out = refresh(b, {"9701", "9702", "9703"});
     note(b, out);
     EXPECT_EQ(out.printed, QStringList{"9703"});
-    ASSERT_EQ(out.messages.size(), 1);
-    EXPECT_TRUE(out.messages[0].contains(QStringLiteral("MESMO NOME DE ESTAÇÃO: \"BALCAO\"")));
-    EXPECT_TRUE(refresh(b, {"9701", "9702", "9703"}).messages.isEmpty()) << "told once";
+    EXPECT_EQ(out.sameNameCounters, 1);
 
     const QList<pos::StationSeen> seen = b.core->stations();
     ASSERT_EQ(seen.size(), 2);
@@ -526,7 +522,7 @@ TEST_F(Pharmacy, ACancellationIsShownUntilAPersonAcknowledgesIt)
         bool due;
     } escalation[] = {{35, true}, {60, true}, {90, false}};
     for (const auto& e : escalation)
-        EXPECT_EQ(look(b, e.interval, {}).tell.size(), e.due ? 1u : 0u) << e.interval;
+        EXPECT_EQ(look(b, e.interval, {first}).tell.size(), e.due ? 1u : 0u) << e.interval;
     auto noteOf = [&](const char* zoruId, const char* column) {
         FbConnection admin;
         fbtest::configure(admin, db);
