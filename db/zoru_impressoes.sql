@@ -4,7 +4,9 @@
    IMPRESSO 0 is a claim whose printout is under way, a lease: held by the counter BALCAO (its
    machine and folder) under TOKEN until VALIDADE, renewed while it works, confirmed on TOKEN
    right before the printer, given back when the printer refuses it, taken over by another
-   counter only once VALIDADE has passed. MOMENTO and VALIDADE are the database server's clock. */
+   counter only once VALIDADE has passed. IMPRESSO 2 is a printout by "Imprimir Pedido": it counts
+   for the order's cancellation, and a claim takes the row over. MOMENTO and VALIDADE are the
+   database server's clock. */
 CREATE TABLE ZORU_IMPRESSOES (
   ORDER_ID   VARCHAR(100) NOT NULL,
   ESTACAO    VARCHAR(30) NOT NULL,

@@ -1,6 +1,5 @@
 // This counter's part in the pharmacy's cancellations: noting what it notices, reading what is due
 // here, and a person's acknowledgement; and the printouts by "Imprimir Pedido" they count.
-#include "common/clock.h"
 #include "common/errors.h"
 #include "data/fb_connection.h"
 #include "pharmacy/pharmacy_counter.h"
@@ -13,19 +12,15 @@ void PharmacyCounter::printedByHand(const QString& orderId, const QString& stati
 {
     if (!fitsTables(orderId))
         return;
+    // Not in this counter's file when the table cannot be reached: the file stands for printouts
+    // by themselves, and would keep auto-print from the order.
     if (PharmacyLedger* shared = ledger()) {
         try {
             shared->printedByHand(orderId, station, counterId());
-            return;
         } catch (const ZoruError&) {
             lost();
         }
     }
-    // Without the table, this counter's own file: its cancellation is told here all the same.
-    PrintedOrders local = m_localFile.isEmpty() ? PrintedOrders() : PrintedOrders(m_localFile);
-    QString why;
-    if (local.load())
-        local.add(orderId, Printout{zclock::now(), station, true}, why);
 }
 
 std::optional<LateDecision>

@@ -79,7 +79,7 @@ public:
     bool printedInPharmacy(const QString& orderId, PrintedIn& out);
 
     // After a printout by "Imprimir Pedido": the order counts as printed for its cancellation (the
-    // pharmacy's table, or this counter's file when the table cannot be reached).
+    // pharmacy's table, when it can be reached); auto-print still prints it.
     void printedByHand(const QString& orderId, const QString& station);
 
     // The cancellations to show now, at each refresh whose page holds some or while some are

@@ -38,13 +38,14 @@ BEGIN
     WHEN GDSCODE unique_key_violation, GDSCODE update_conflict, GDSCODE deadlock, GDSCODE lock_conflict,
          GDSCODE lock_timeout DO R = 'B';
   END
-  ELSE IF (FEITO <> 0) THEN
+  ELSE IF (FEITO = 1) THEN
     R = 'P';
-  ELSE IF (DE = EU OR COALESCE(ATE, DATEADD(SECOND, %1, DESDE)) < EM) THEN
+  ELSE IF (FEITO = 2 OR DE = EU OR COALESCE(ATE, DATEADD(SECOND, %1, DESDE)) < EM) THEN
   BEGIN
+    -- A printout by hand (2) leaves the order to auto-print all the same.
     UPDATE ZORU_IMPRESSOES SET ESTACAO = :"QUEM", MOMENTO = :"EM", BALCAO = :"EU", TOKEN = :"FICHA",
-        VALIDADE = DATEADD(SECOND, %1, :"EM")
-      WHERE ORDER_ID = :"ID" AND IMPRESSO = 0 AND MOMENTO = :"DESDE"
+        VALIDADE = DATEADD(SECOND, %1, :"EM"), IMPRESSO = 0
+      WHERE ORDER_ID = :"ID" AND IMPRESSO = :"FEITO" AND MOMENTO = :"DESDE"
         AND TOKEN IS NOT DISTINCT FROM :"VELHA" AND VALIDADE IS NOT DISTINCT FROM :"ATE";
     IF (ROW_COUNT > 0) THEN R = 'C';
     WHEN GDSCODE update_conflict, GDSCODE deadlock, GDSCODE lock_conflict, GDSCODE lock_timeout DO R = 'B';
@@ -60,7 +61,7 @@ AS
 BEGIN
   UPDATE ZORU_IMPRESSOES SET ESTACAO = :"QUEM", MOMENTO = :"EM", IMPRESSO = 1, BALCAO = :"EU",
       TOKEN = NULL, VALIDADE = NULL
-    WHERE ORDER_ID = :"ID" AND IMPRESSO = 0;
+    WHERE ORDER_ID = :"ID" AND IMPRESSO <> 1;
   IF (ROW_COUNT = 0) THEN
   BEGIN
     INSERT INTO ZORU_IMPRESSOES (ORDER_ID, ESTACAO, MOMENTO, IMPRESSO, BALCAO)
@@ -136,8 +137,9 @@ QString confirmSql()
 const char* const kRelease =
     "DELETE FROM ZORU_IMPRESSOES WHERE ORDER_ID = :ORDERID AND TOKEN = :TOKEN AND IMPRESSO = 0";
 
-// A printout by "Imprimir Pedido" (IMPRESSO 2): the order counts as printed in the pharmacy; a
-// row already there (a claim under way, a printout) stays as it is.
+// A printout by "Imprimir Pedido" (IMPRESSO 2): the order counts as printed for its cancellation,
+// and is still printed by itself (a claim takes the row over); a row already there (a claim under
+// way, a printout) stays as it is.
 const char* const kByHand =
     "EXECUTE BLOCK (ID VARCHAR(100) = :PEDIDO, QUEM VARCHAR(30) = :ESTACAO, EU VARCHAR(40) = :BALCAO)\n"
     "AS\nBEGIN\n"

@@ -116,7 +116,7 @@ public:
     OrderWatch opened(const QString& station, const QString& orderId, QDateTime* serverNow = nullptr);
 
     // Records a printout by "Imprimir Pedido" where the table has no row for the order yet, so
-    // it counts as printed in the pharmacy (for the cancellations). Throws DbError.
+    // it counts as printed for its cancellation; auto-print still claims it. Throws DbError.
     void printedByHand(const QString& orderId, const QString& station, const QString& counterId);
 
     // The order's printout in the pharmacy, when there is one (claimed or printed; `printed` only
