@@ -57,7 +57,7 @@ int main(int argc, char** argv)
         ledgers.push_back(std::make_unique<pos::PharmacyLedger>(*connections.back()));
         ledgers.back()->prepareTables();
     }
-    QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = QDateTime::currentDateTime();
     auto page = [](int first) {
         QStringList ids;
         for (int i = 0; i < pos::RoundRequest::kSlots; ++i)
@@ -69,28 +69,29 @@ int main(int argc, char** argv)
     QList<QPair<QString, QDateTime>> done;
     for (const QString& id : printed)
         done.append({id, now});
-    ledgers[0]->round({QStringLiteral("BALCAO 0"), now, 35, {}, done});
+    ledgers[0]->round({QStringLiteral("BALCAO 0"), 35, {}, done, QStringLiteral("b0"), {}});
 
     std::vector<double> usual, competing, loads;
     QElapsedTimer t;
     for (int r = 0; r < refreshes; ++r) {
-        now = now.addSecs(7);
         for (int i = 0; i < kCounters; ++i) {
             t.start();
-            ledgers[size_t(i)]->round({QStringLiteral("BALCAO %1").arg(i), now, 35, printed, {}});
+            ledgers[size_t(i)]->round(
+                {QStringLiteral("BALCAO %1").arg(i), 35, printed, {}, QStringLiteral("b%1").arg(i), {}});
             usual.push_back(t.nsecsElapsed() / 1e6);
         }
         // A page of new orders: the five claim the same twenty, one after the other.
         const QStringList fresh = page(100000 + r * 100);
         for (int i = 0; i < kCounters; ++i) {
             t.start();
-            ledgers[size_t(i)]->round({QStringLiteral("BALCAO %1").arg(i), now, 35, fresh, {}});
+            ledgers[size_t(i)]->round(
+                {QStringLiteral("BALCAO %1").arg(i), 35, fresh, {}, QStringLiteral("b%1").arg(i), {}});
             competing.push_back(t.nsecsElapsed() / 1e6);
         }
         // The five load the first new order, as counters looking at the same list do.
         for (int i = 0; i < kCounters; ++i) {
             t.start();
-            ledgers[size_t(i)]->opened(QStringLiteral("BALCAO %1").arg(i), fresh.constFirst(), now);
+            ledgers[size_t(i)]->opened(QStringLiteral("BALCAO %1").arg(i), fresh.constFirst());
             loads.push_back(t.nsecsElapsed() / 1e6);
         }
     }

@@ -100,6 +100,12 @@ QJsonObject state()
         s[QStringLiteral("attentionMessage")] = d->message();
         s[QStringLiteral("attentionOkRect")] = globalRect(d->Image3);
     }
+    // Alerts shown in dialogs of their own, in front of the attention dialog (cancellations).
+    QJsonArray alerts;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* alert = qobject_cast<TfrmATENCAO*>(w); alert && alert != frmATENCAO && alert->isVisible())
+            alerts.append(alert->message());
+    s[QStringLiteral("alerts")] = alerts;
     // The default error report's message boxes, so a test sees an error instead of a timeout.
     QJsonArray boxes;
     for (QWidget* w : QApplication::topLevelWidgets())

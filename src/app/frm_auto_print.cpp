@@ -42,6 +42,11 @@ QString TfrmPRINCIPAL::secondCopyNote(const QString& orderId)
     return printedBefore ? pos::secondCopyLine(before) : QString();
 }
 
+void TfrmPRINCIPAL::recordPrintedByHand(const QString& orderId)
+{
+    pharmacy().printedByHand(orderId, ConfigEstacao);
+}
+
 void TfrmPRINCIPAL::printNewOrders()
 {
     if (!dm_Velcarion_Zoru || !HubClient)
@@ -59,7 +64,7 @@ void TfrmPRINCIPAL::printNewOrders()
             facts.pending << row.orderId;
         facts.autoPrint = ConfigAutoImprimir == QLatin1String("1");
         facts.station = ConfigEstacao;
-        facts.intervalSecs = ConfigTimerApi.toInt();
+        facts.intervalSecs = settings::pollIntervalSecs();
         facts.clockCaption = lb_DataHora->text();
         outcome = pharmacy().run(facts);
     }

@@ -31,7 +31,7 @@ std::optional<int> TfrmPRINCIPAL::oldestPendingMinutes() const
 void TfrmPRINCIPAL::watchSilence()
 {
     const orders::SilenceAlarm::Action a =
-        m_silence.check(zclock::now(), ConfigAlertaOffline.toInt(), ConfigTimerApi.toInt());
+        m_silence.check(ConfigAlertaOffline.toInt(), settings::pollIntervalSecs());
     if (a != orders::SilenceAlarm::Action::Raise && a != orders::SilenceAlarm::Action::Repeat)
         return;
     // The badge turns to "!" until a list comes; the count it showed is drawn again then.

@@ -7,9 +7,9 @@
 #include "common/paths.h"
 #include "common/platform.h"
 #include "common/text.h"
+#include "history/history_window.h"
 #include "hub/RootUnit.h"
 #include "notify/unt_ALERTA.h"
-#include "history/history_window.h"
 #include "settings/settings.h"
 #include "settings/unt_CONFIG.h"
 #include "widgets/controls.h"
@@ -285,8 +285,10 @@ void TfrmPRINCIPAL::SairClick()
 
 void TfrmPRINCIPAL::showHistory()
 {
-    if (!m_history)
+    if (!m_history) {
         m_history = new HistoryWindow(this);
+        connect(m_history, &HistoryWindow::settleWanted, this, &TfrmPRINCIPAL::settleKeptByHand);
+    }
     m_history->open();
 }
 

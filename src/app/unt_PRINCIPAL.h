@@ -6,7 +6,9 @@
 #include "ui/item_row_template.h"
 #include "ui/resize_layout.h"
 
+#include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QSet>
 #include <QSystemTrayIcon>
 #include <QTime>
@@ -28,6 +30,7 @@ class QPushButton;
 class QTimer;
 class RadioGroup;
 class Shape;
+class TfrmATENCAO;
 namespace orderdetail {
 struct PanelCaptions;
 }
@@ -51,7 +54,8 @@ struct PanelCaptions;
 //                                  panel's captions and item rows
 //   ui/frm_resize.cpp              FormResize
 //   pos/frm_faturar.cpp            SpBTN_FaturarClick (the hand-off), the refresh after it
-//   pos/frm_pendentes.cpp          resolvePendingHandOffs (orders kept in the journal)
+//   pos/frm_pendentes.cpp          resolvePendingHandOffs, settleKeptByHand (orders kept in the
+//                                  journal)
 //   pos/frm_imprimir.cpp           SpBTN_ImprimirClick
 //   settings/frm_config_button.cpp spBTNConfigClick
 // The popup and the settings dialog signal (mainWindowWanted, applied); application.cpp connects
@@ -84,6 +88,8 @@ public:
     void resolvePendingHandOffs(bool always);
     // The feed the last refresh read, when it read one.
     pos::FeedView feedJustRead() const;
+    // The operator settles a waiting order by hand from the history: sent again, or dropped.
+    void settleKeptByHand(const QString& orderId, bool sendAgain);
 
 public slots:
     void FormCreate();
@@ -253,11 +259,20 @@ private:
     // The line that marks an operator's printout as a second copy when the order was printed by
     // itself before somewhere in the pharmacy; empty otherwise. Waits on the database in a guard.
     QString secondCopyNote(const QString& orderId);
+    // "Imprimir Pedido" put the order on paper: a cancellation of it is told as of one printed.
+    void recordPrintedByHand(const QString& orderId);
     std::unique_ptr<pos::PharmacyCounter> m_pharmacy;
     int m_activeStations = -1; // the counters watching, as the last round saw them (-1: unknown)
     // [cancellations after a hand-off or printout: app/frm_cancelamentos.cpp]
-    void checkLateCancellations(const std::vector<pos::FeedCancellation>& candidates, const QString& station);
-    QSet<QString> m_lateCancelSettled; // told, here or by another counter: never asked again
+    void checkLateCancellations(const std::vector<pos::FeedCancellation>& candidates, const QString& station,
+                                int intervalSecs);
+    // Shown (or shown again, with its sound) in a window of its own, in front of any message.
+    void showCancellationAlert(const QString& key, const QString& text);
+    // What a person acknowledged here, written to the table (kept until it is).
+    void sendCancellationAcks(const QString& station);
+    QSet<QString> m_lateCancelSettled; // acknowledged, here or at another counter: never asked again
+    QHash<QString, QPointer<TfrmATENCAO>> m_cancelAlerts; // on screen, by cancellation key
+    QStringList m_cancelAcks;                             // acknowledged here, not in the table yet
 
     // Rebuilds the list after a hand-off and tells its result (also when the rebuild fails).
     void refreshAfterHandOff(const QString& result);

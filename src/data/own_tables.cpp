@@ -23,16 +23,20 @@ const std::vector<Table>& tables()
          {"CONSTRAINT PK_ZORU_PDV_ENVIOS PRIMARY KEY (ORDER_ID)"},
          {}},
         // One row per order printed by itself in the pharmacy: the counter that inserts it first
-        // prints it. IMPRESSO 0 is a claim whose printout is under way.
+        // prints it. IMPRESSO 0 is a claim whose printout is under way: a lease held by the
+        // counter BALCAO under TOKEN until VALIDADE, every time the database server's.
         {"ZORU_IMPRESSOES",
          "zoru_impressoes.sql",
          {{"ORDER_ID", "VARCHAR(100) NOT NULL"},
           {"ESTACAO", "VARCHAR(30) NOT NULL"},
           {"MOMENTO", "TIMESTAMP NOT NULL"},
-          {"IMPRESSO", "SMALLINT DEFAULT 0 NOT NULL"}},
+          {"IMPRESSO", "SMALLINT DEFAULT 0 NOT NULL"},
+          {"BALCAO", "VARCHAR(40)"},
+          {"TOKEN", "VARCHAR(40)"},
+          {"VALIDADE", "TIMESTAMP"}},
          {"CONSTRAINT PK_ZORU_IMPRESSOES PRIMARY KEY (ORDER_ID)"},
          {}},
-        // One row per counter, updated at every refresh that got a list.
+        // One row per counter name, written by older versions of the program (read, never written).
         {"ZORU_ESTACOES",
          "zoru_estacoes.sql",
          {{"ESTACAO", "VARCHAR(30) NOT NULL"},
@@ -40,8 +44,9 @@ const std::vector<Table>& tables()
           {"INTERVALO", "INTEGER NOT NULL"}},
          {"CONSTRAINT PK_ZORU_ESTACOES PRIMARY KEY (ESTACAO)"},
          {}},
-        // One row per cancellation on the hub of an order already sent or printed, by the counter
-        // that told it: so it is told once, whichever counter sees it first and after a restart.
+        // One row per cancellation on the hub of an order already sent or printed: noticed (by
+        // ESTACAO/BALCAO at MOMENTO), last shown (where, when), acknowledged (by whom, when).
+        // Told at every counter until a person acknowledges it at one of them.
         {"ZORU_CANCELAMENTOS",
          "zoru_cancelamentos.sql",
          {{"ORDER_ID", "VARCHAR(100) NOT NULL"},
@@ -49,8 +54,24 @@ const std::vector<Table>& tables()
           {"STATUS", "VARCHAR(30)"},
           {"ENVIADO", "CHAR(1)"},
           {"MOMENTO", "TIMESTAMP"},
-          {"ESTACAO", "VARCHAR(30)"}},
+          {"ESTACAO", "VARCHAR(30)"},
+          {"BALCAO", "VARCHAR(40)"},
+          {"FEITO_EM", "TIMESTAMP"},
+          {"EXIBIDO_EM", "TIMESTAMP"},
+          {"EXIBIDO_POR", "VARCHAR(30)"},
+          {"CIENTE_EM", "TIMESTAMP"},
+          {"CIENTE_POR", "VARCHAR(30)"}},
          {"CONSTRAINT PK_ZORU_CANCELAMENTOS PRIMARY KEY (ORDER_ID, ZORU_ID)"},
+         {}},
+        // One row per counter (its machine and folder), updated at every refresh that got a list,
+        // on the database server's clock: the pharmacy's heartbeat.
+        {"ZORU_BALCOES",
+         "zoru_balcoes.sql",
+         {{"BALCAO", "VARCHAR(40) NOT NULL"},
+          {"ESTACAO", "VARCHAR(30) NOT NULL"},
+          {"ULTIMA_LISTA", "TIMESTAMP NOT NULL"},
+          {"INTERVALO", "INTEGER NOT NULL"}},
+         {"CONSTRAINT PK_ZORU_BALCOES PRIMARY KEY (BALCAO)"},
          {}},
         // One row per order and counter that loaded it, updated at each load: who else has it open.
         {"ZORU_ABERTURAS",

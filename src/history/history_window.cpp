@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -202,6 +203,16 @@ QWidget* HistoryWindow::buildSendsTab()
     col->addWidget(m_message);
     col->addWidget(m_table, 1);
     col->addWidget(m_summary);
+    // A waiting order the operator settles by hand, its reason in the row.
+    m_sendAgain = new QPushButton(QStringLiteral("Enviar novamente"), sends);
+    m_sendAgain->setObjectName(QStringLiteral("historySendAgain"));
+    m_drop = new QPushButton(QStringLiteral("Descartar (fica na lista da Zoru)"), sends);
+    m_drop->setObjectName(QStringLiteral("historyDrop"));
+    auto* settle = new QHBoxLayout;
+    settle->addWidget(m_sendAgain);
+    settle->addWidget(m_drop);
+    settle->addStretch(1);
+    col->addLayout(settle);
     return sends;
 }
 
@@ -239,6 +250,20 @@ void HistoryWindow::connectActions()
     connect(f5, &QShortcut::activated, this, &HistoryWindow::refresh);
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(esc, &QShortcut::activated, this, &QWidget::close);
+    connect(m_table->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &HistoryWindow::selectionChanged);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &HistoryWindow::selectionChanged);
+    connect(m_sendAgain, &QPushButton::clicked, this, [this] {
+        const QString orderId = selectedWaiting();
+        if (!orderId.isEmpty())
+            emit settleWanted(orderId, true);
+    });
+    connect(m_drop, &QPushButton::clicked, this, [this] {
+        const QString orderId = selectedWaiting();
+        if (!orderId.isEmpty())
+            emit settleWanted(orderId, false);
+    });
+    selectionChanged();
 }
 
 HistoryWindow::~HistoryWindow() = default;
@@ -263,6 +288,22 @@ void HistoryWindow::placeOnScreen()
     QRect placed(QPoint(0, 0), size());
     placed.moveCenter(room.center());
     move(placed.topLeft());
+}
+
+QString HistoryWindow::selectedWaiting() const
+{
+    const int row = m_table->currentIndex().row();
+    const auto& all = m_model->rows();
+    if (row < 0 || size_t(row) >= all.size() || all[size_t(row)].state != pos::HistoryRow::State::Waiting)
+        return {};
+    return all[size_t(row)].orderId;
+}
+
+void HistoryWindow::selectionChanged()
+{
+    const bool waiting = !selectedWaiting().isEmpty();
+    m_sendAgain->setEnabled(waiting);
+    m_drop->setEnabled(waiting);
 }
 
 const std::vector<pos::HistoryRow>& HistoryWindow::rows() const
@@ -333,7 +374,6 @@ void HistoryWindow::load()
     QString problem;
     QList<pos::StationSeen> seen;
     QString stationsProblem;
-    const QDateTime now = zclock::now();
     Tdm_Velcarion_Zoru* dm = dm_Velcarion_Zoru;
     if (!dm || !dm->openConnection()) {
         problem = fbClientProblem();
@@ -348,7 +388,7 @@ void HistoryWindow::load()
         }
         try {
             if (dm->ConexaoBanco->connected())
-                seen = pos::PharmacyLedger(*dm->ConexaoBanco).stationsSince(now.addDays(-7));
+                seen = pos::PharmacyLedger(*dm->ConexaoBanco).stationsSeen(7);
         } catch (const ZoruError& e) {
             // No counter has made the table yet, or the database went: the tab says so.
             stationsProblem = QStringLiteral("NÃO FOI POSSÍVEL LER AS ESTAÇÕES:\r") + e.text();
@@ -365,7 +405,8 @@ void HistoryWindow::load()
 
 void HistoryWindow::showStations(const QList<pos::StationSeen>& seen, const QString& problem)
 {
-    const QDateTime now = zclock::now();
+    // Silence on the server's clock, as the rows were stamped.
+    const QDateTime now = seen.isEmpty() ? zclock::now() : seen.first().serverNow;
     m_stations->setRowCount(int(seen.size()));
     for (int i = 0; i < seen.size(); ++i) {
         const pos::StationSeen& s = seen[i];
@@ -375,7 +416,7 @@ void HistoryWindow::showStations(const QList<pos::StationSeen>& seen, const QStr
                             new QTableWidgetItem(dateText(s.lastList.date()) + QLatin1Char(' ') +
                                                  timeText(s.lastList.time())));
         auto* stateItem = new QTableWidgetItem(state);
-        if (s.silentAt(now))
+        if (s.silentAt(now) || s.nameShared)
             stateItem->setForeground(QColor(200, 0, 0));
         m_stations->setItem(i, 2, stateItem);
     }

@@ -47,6 +47,10 @@ public:
     QTableWidget* stationsTable() const { return m_stations; }
     QTabWidget* tabs() const { return m_tabs; }
 
+    // The buttons that settle the selected waiting order by hand.
+    QPushButton* sendAgainButton() const { return m_sendAgain; }
+    QPushButton* dropButton() const { return m_drop; }
+
     // Column indexes of the table.
     enum Column {
         TimeColumn,
@@ -59,6 +63,11 @@ public:
         StationColumn // the counter that sent the order, or printed it by itself
     };
 
+signals:
+    // The operator settles a waiting order by hand: sent again to the hub (written on its 204), or
+    // dropped with nothing written (the order stays on the hub's list, if it is there).
+    void settleWanted(const QString& orderId, bool sendAgain);
+
 private:
     // The two tabs and the window's actions, built once by the constructor.
     QWidget* buildSendsTab();
@@ -67,6 +76,9 @@ private:
     void openNow();
     // Sized and centred within the available area of the main window's screen.
     void placeOnScreen();
+    // The waiting order of the selected row, empty when the row is no waiting order.
+    QString selectedWaiting() const;
+    void selectionChanged();
     // Reads the day and fills the table; holds the gate for its whole wait.
     void load();
     void display(const QDate& day, std::vector<pos::HistoryRow> rows, int handOffs, const QString& problem);
@@ -78,6 +90,8 @@ private:
     QLabel* m_stationsMessage;
     QDateEdit* m_day;
     QPushButton* m_refresh;
+    QPushButton* m_sendAgain;
+    QPushButton* m_drop;
     QLabel* m_message;
     QLabel* m_summary;
     QTableView* m_table;

@@ -4,29 +4,29 @@
 
 namespace orders {
 
-SilenceAlarm::Action SilenceAlarm::listGot(const QDateTime& at)
+SilenceAlarm::Action SilenceAlarm::listGot(const QDateTime& at, qint64 atMono)
 {
     m_lastList = at;
+    m_lastListMono = atMono;
     if (!m_raised)
         return Action::None;
     m_raised = false;
-    m_lastAlarm = QDateTime();
     return Action::Recovered;
 }
 
-SilenceAlarm::Action SilenceAlarm::check(const QDateTime& now, int alertMinutes, int intervalSecs)
+SilenceAlarm::Action SilenceAlarm::check(int alertMinutes, int intervalSecs, qint64 nowMono)
 {
-    const qint64 alertSecs = qint64(std::max(1, alertMinutes)) * 60;
-    const qint64 silentFor = m_lastList.secsTo(now);
-    if (silentFor < std::max<qint64>(alertSecs, qint64(intervalSecs) + 60))
+    const qint64 alertMs = qint64(std::max(1, alertMinutes)) * 60 * 1000;
+    const qint64 silentFor = nowMono - m_lastListMono;
+    if (silentFor < std::max<qint64>(alertMs, (qint64(intervalSecs) + 60) * 1000))
         return Action::None;
     if (!m_raised) {
         m_raised = true;
-        m_lastAlarm = now;
+        m_lastAlarmMono = nowMono;
         return Action::Raise;
     }
-    if (m_lastAlarm.secsTo(now) >= alertSecs) {
-        m_lastAlarm = now;
+    if (nowMono - m_lastAlarmMono >= alertMs) {
+        m_lastAlarmMono = nowMono;
         return Action::Repeat;
     }
     return Action::None;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/clock.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -16,23 +18,29 @@ public:
         Recovered, // a list came after an alarm
     };
 
-    // `since`: the moment the watch starts (the program's start), counted as the last list.
-    explicit SilenceAlarm(const QDateTime& since) : m_lastList(since) {}
+    // `since`: the moment the watch starts (the program's start), counted as the last list. Each
+    // moment comes with its monotonic reading (zclock::monotonicMsecs()), by which every duration is
+    // measured: a clock set back or forward raises no alarm and hides none. Wall time is shown.
+    explicit SilenceAlarm(const QDateTime& since, qint64 sinceMono = zclock::monotonicMsecs())
+        : m_lastList(since), m_lastListMono(sinceMono)
+    {
+    }
 
     // A refresh got a list at `at`.
-    Action listGot(const QDateTime& at);
-    // Once a second, and after every refresh: whether the alarm is due at `now`. The silence counts
+    Action listGot(const QDateTime& at, qint64 atMono = zclock::monotonicMsecs());
+    // Once a second, and after every refresh: whether the alarm is due now. The silence counts
     // once no list came for `alertMinutes`, and never sooner than one polling interval
     // (`intervalSecs`) and a minute after the last list, so a long interval is not taken for it.
     // Repeated every `alertMinutes` while it lasts.
-    Action check(const QDateTime& now, int alertMinutes, int intervalSecs);
+    Action check(int alertMinutes, int intervalSecs, qint64 nowMono = zclock::monotonicMsecs());
 
     bool raised() const { return m_raised; }
     QDateTime lastList() const { return m_lastList; }
 
 private:
     QDateTime m_lastList;
-    QDateTime m_lastAlarm;
+    qint64 m_lastListMono = 0;
+    qint64 m_lastAlarmMono = 0;
     bool m_raised = false;
 };
 

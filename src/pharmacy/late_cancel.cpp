@@ -45,10 +45,13 @@ LateDecision decideLateCancellations(const std::vector<FeedCancellation>& candid
 {
     LateDecision d;
     for (const FeedCancellation& c : candidates) {
-        if (look.told.contains(c.key())) {
+        if (look.acknowledged.contains(c.key())) {
             d.settled.insert(c.key());
             continue;
         }
+        // Noted already: the table's read says whether to show it here.
+        if (look.told.contains(c.key()))
+            continue;
         const auto sent = look.sent.constFind(c.orderId);
         if (sent != look.sent.constEnd()) {
             d.tell.push_back({c, true, *sent, true});
@@ -59,6 +62,13 @@ LateDecision decideLateCancellations(const std::vector<FeedCancellation>& candid
                 d.tell.push_back({c, false, printed->at, printed->timeKnown});
     }
     return d;
+}
+
+FeedCancellation cancellationFromKey(const QString& key)
+{
+    // Feed entry ids carry no "|"; an order id might.
+    const qsizetype bar = key.lastIndexOf(QLatin1Char('|'));
+    return FeedCancellation{key.left(bar), key.mid(bar + 1), QString()};
 }
 
 QString lateCancellationText(const LateCancellation& c)

@@ -13,8 +13,10 @@
 class FbConnection;
 
 // An order cancelled on the hub after it went to the point of sale or was printed: the most
-// expensive moment of the day, as it may be packed and on its way. Told once per order and
-// cancellation, whichever counter sees it first.
+// expensive moment of the day, as it may be packed and on its way. Settled only when a person has
+// acknowledged it at some counter: noticed (the table's note), shown, acknowledged, each state
+// written on the database server's clock and idempotently (keyed by order and feed entry), so a
+// lost answer or a killed program leaves the alert due, never silently settled.
 namespace pos {
 
 // A cancellation the feed carries: the order and the feed entry that says so.
@@ -50,15 +52,18 @@ struct PosLook {
     QHash<QString, QDateTime> sent;    // order id -> hand-off moment, for orders in the point of sale
                                        // that count as sent there
     QHash<QString, PrintedAt> printed; // order id -> printout in the pharmacy's table
-    QSet<QString> told;                // keys some counter has told already
+    QSet<QString> told;                // keys with a note already (whatever its state)
+    QSet<QString> acknowledged;        // keys a person has acknowledged (or an older version told)
 };
 
-// Which candidates to tell now, and which are settled for good (told here or by another counter).
-// The rest (neither sent nor printed) are looked at again at the next refresh: the order may yet be
-// printed or handed off.
+// Which candidates to note now (`tell`: sent or printed, not noted yet), and which are settled for
+// good (acknowledged). The rest (neither sent nor printed) are looked at again at the next
+// refresh: the order may yet be printed or handed off. After the table's read (PharmacyCounter),
+// `tell` is what this counter shows now and `open` every cancellation not acknowledged yet.
 struct LateDecision {
     std::vector<LateCancellation> tell;
     QSet<QString> settled;
+    QSet<QString> open;
 };
 LateDecision
 decideLateCancellations(const std::vector<FeedCancellation>& candidates, const PosLook& look,
@@ -70,10 +75,30 @@ decideLateCancellations(const std::vector<FeedCancellation>& candidates, const P
 // cancellations told. The ids are bound values. Without one of the program's tables (a database
 // that refused it) its part is left out: nothing counts as told, or printed there. Throws DbError.
 PosLook lookUpLateCancellations(FbConnection& c, const std::vector<FeedCancellation>& candidates);
-// Notes that this counter (`station`) tells `late`, committed before it is told: true when the note
-// is this counter's, false when another counter's was there first (it has told it). Without the
-// program's table: true. Throws DbError.
-bool claimLateCancellation(FbConnection& c, const LateCancellation& late, const QString& station);
+// Notes that this counter (`station`, `counterId`) noticed `late`, committed before it is shown:
+// true when the note is this counter's, false when another counter's was there first. Writing it
+// twice is harmless. Without the program's table: true. Throws DbError.
+bool noteLateCancellation(FbConnection& c, const LateCancellation& late, const QString& station,
+                          const QString& counterId);
+
+// Of the cancellations `keys` (those of the page, and those open on this counter's screen), the
+// ones not acknowledged yet, in one transaction: each with whether this counter is to show it now
+// (its own note, or another counter's older than `escalateSecs` by the server's clock); those
+// shown are marked so (where, when). Without the program's table: nothing. Throws DbError.
+struct OpenCancellations {
+    std::vector<LateCancellation> due;
+    QSet<QString> open;
+    bool states = true; // false: a table the database would not widen, which keeps no states
+};
+OpenCancellations readOpenCancellations(FbConnection& c, const QSet<QString>& keys, const QString& station,
+                                        const QString& counterId, int escalateSecs);
+
+// A person acknowledged it at this counter: closed everywhere. Idempotent. Throws DbError.
+void acknowledgeLateCancellation(FbConnection& c, const FeedCancellation& cancellation,
+                                 const QString& station);
+
+// An order and feed entry back from a key.
+FeedCancellation cancellationFromKey(const QString& key);
 
 // "O PEDIDO Nº 5531 FOI CANCELADO NA ZORU,\rMAS JÁ FOI ENVIADO PARA O PDV ÀS 14:30.\r..." or the
 // printed variant.

@@ -5,6 +5,7 @@
 #include "common/errors.h"
 #include "data/fb_connection.h"
 #include "hub/ZoruUNT.h"
+#include "pharmacy/counter_identity.h"
 #include "pos/print_job.h"
 #include "pos/printout.h"
 
@@ -30,7 +31,19 @@ QString unwritableFile(const QString& path, const QString& why)
         .arg(QDir::toNativeSeparators(path), why);
 }
 
+QString tooLongMessage(const QString& orderId)
+{
+    return QStringLiteral("O PEDIDO Nº %1…\rTEM UM NÚMERO LONGO DEMAIS PARA O BANCO DE DADOS E NÃO SERÁ "
+                          "IMPRESSO AUTOMATICAMENTE.\rIMPRIMA-O PELO BOTÃO \"Imprimir Pedido\"!!!")
+        .arg(orderId.left(20));
+}
+
 } // namespace
+
+bool fitsTables(const QString& orderId)
+{
+    return orderId.size() <= kOrderIdChars;
+}
 
 QString secondCopyLine(const PrintedIn& before)
 {
@@ -120,21 +133,29 @@ RoundOutcome PharmacyCounter::run(const RefreshFacts& facts)
     const bool localRead = local.load();
     if (!localRead && facts.autoPrint)
         failures << unreadableFile(local.path());
-    const QStringList candidates = localRead && facts.autoPrint
-                                       ? local.toPrint(facts.pending).mid(0, RoundRequest::kSlots)
-                                       : QStringList();
-    const auto unshared =
-        localRead ? local.unshared(RoundRequest::kSlots) : QList<QPair<QString, QDateTime>>();
+    const QStringList candidates =
+        localRead && facts.autoPrint
+            ? local.toPrint(fitting(facts.pending, out.messages)).mid(0, RoundRequest::kSlots)
+            : QStringList();
+    QList<QPair<QString, QDateTime>> unshared;
+    // A file of an older version may hold an id the tables cannot: it stays in the file alone.
+    if (localRead)
+        for (const auto& u : local.unshared(RoundRequest::kSlots))
+            if (fitsTables(u.first))
+                unshared << u;
 
     QStringList toPrint = candidates;
+    QString token;
     PharmacyLedger* shared = ledger();
     if (shared) {
         try {
-            const RoundAnswer a =
-                shared->round({facts.station, now, facts.intervalSecs, candidates, unshared});
+            const RoundAnswer a = shared->round(
+                {facts.station, facts.intervalSecs, candidates, unshared, counterId(), QString()});
             out.databaseAnswered = true;
             out.activeStations = a.activeStations;
             toPrint = a.claimed;
+            token = a.token;
+            out.sameNameCounters = a.sameName;
             QString why;
             QStringList sharedNow;
             for (const auto& u : unshared)
@@ -185,6 +206,20 @@ RoundOutcome PharmacyCounter::run(const RefreshFacts& facts)
                 break;
             }
         }
+        if (shared) {
+            // Still this counter's, right before the paper: a claim that outlived its lease while
+            // the orders were read may be another counter's now, and that counter prints it.
+            bool mine = false;
+            try {
+                mine = shared->confirm(read.orderId, token);
+            } catch (const ZoruError&) {
+                lost();
+                shared = nullptr;
+                break; // unconfirmed, never printed: its lease runs out and it is printed once
+            }
+            if (!mine)
+                continue;
+        }
         bool finished = true;
         try {
             finished = m_ports.print(lines);
@@ -215,7 +250,12 @@ RoundOutcome PharmacyCounter::run(const RefreshFacts& facts)
                 stopped = true;
             }
             try {
-                shared->round({facts.station, zclock::now(), facts.intervalSecs, {}, {{read.orderId, now}}});
+                shared->round({facts.station,
+                               facts.intervalSecs,
+                               {},
+                               {{read.orderId, QDateTime()}},
+                               counterId(),
+                               QString()});
                 local.markShared({read.orderId}, today, why);
             } catch (const ZoruError&) {
                 // Shared at the next round that reaches the database.
@@ -230,7 +270,7 @@ RoundOutcome PharmacyCounter::run(const RefreshFacts& facts)
             if (out.printed.contains(id))
                 continue;
             try {
-                shared->release(facts.station, id);
+                shared->release(id, token);
             } catch (const ZoruError&) {
                 lost();
                 break; // taken over after the bound
@@ -254,6 +294,25 @@ RoundOutcome PharmacyCounter::run(const RefreshFacts& facts)
     return out;
 }
 
+QString PharmacyCounter::counterId() const
+{
+    return m_ports.counterId.isEmpty() ? thisCounterIdentity() : m_ports.counterId;
+}
+
+QStringList PharmacyCounter::fitting(const QStringList& orderIds, QStringList& messages)
+{
+    QStringList out;
+    for (const QString& id : orderIds) {
+        if (fitsTables(id)) {
+            out << id;
+        } else if (!m_toldTooLong.contains(id)) {
+            m_toldTooLong.insert(id);
+            messages << tooLongMessage(id);
+        }
+    }
+    return out;
+}
+
 bool PharmacyCounter::printedInPharmacy(const QString& orderId, PrintedIn& out)
 {
     if (PharmacyLedger* shared = ledger()) {
@@ -272,64 +331,16 @@ bool PharmacyCounter::printedInPharmacy(const QString& orderId, PrintedIn& out)
     return true;
 }
 
-std::optional<LateDecision>
-PharmacyCounter::lateCancellations(const std::vector<FeedCancellation>& candidates, const QString& station)
-{
-    // Ids wider than the tables' columns were never sent, printed or noted.
-    std::vector<FeedCancellation> asked;
-    for (const FeedCancellation& c : candidates)
-        if (c.orderId.size() <= 100 && c.zoruId.size() <= 100)
-            asked.push_back(c);
-    if (asked.empty())
-        return LateDecision{};
-    FbConnection* c = connection();
-    if (!c)
-        return std::nullopt;
-    PosLook look;
-    try {
-        look = lookUpLateCancellations(*c, asked);
-    } catch (const ZoruError&) {
-        lost();
-        return std::nullopt;
-    }
-    PrintedOrders local = m_localFile.isEmpty() ? PrintedOrders() : PrintedOrders(m_localFile);
-    const bool localRead = local.load();
-    // As printedInPharmacy: the table, else what this counter's own file knows.
-    auto printedAt = [&](const QString& orderId) -> std::optional<PrintedAt> {
-        if (const auto it = look.printed.constFind(orderId); it != look.printed.constEnd())
-            return *it;
-        Printout p;
-        if (!localRead || !local.find(orderId, p))
-            return std::nullopt;
-        // Records of older versions hold only the day.
-        return PrintedAt{p.moment, !(p.station.isEmpty() && p.moment.time() == QTime(0, 0))};
-    };
-    LateDecision d = decideLateCancellations(asked, look, printedAt);
-    std::vector<LateCancellation> mine;
-    for (const LateCancellation& late : d.tell) {
-        try {
-            // Noted before it is told: a counter that dies now costs the message, never a second.
-            if (claimLateCancellation(*c, late, station))
-                mine.push_back(late);
-        } catch (const ZoruError&) {
-            // Not noted (the database has gone, or another counter's note is still being written):
-            // asked again at the next refresh.
-            lost();
-            break;
-        }
-        d.settled.insert(late.cancellation.key());
-    }
-    d.tell = std::move(mine);
-    return d;
-}
-
 QString PharmacyCounter::orderOpened(const QString& station, const QString& orderId)
 {
-    // The moment of the load, taken before any wait.
-    const QDateTime now = zclock::now();
+    if (!fitsTables(orderId))
+        return {};
     if (PharmacyLedger* shared = ledger()) {
         try {
-            return watchLine(shared->opened(station, orderId, now), now);
+            // Ages on the server's clock, as the rows were stamped.
+            QDateTime serverNow;
+            const OrderWatch w = shared->opened(station, orderId, &serverNow);
+            return watchLine(w, serverNow);
         } catch (const ZoruError&) {
             lost();
         }
@@ -341,7 +352,7 @@ QList<StationSeen> PharmacyCounter::stations(int days)
 {
     if (PharmacyLedger* shared = ledger()) {
         try {
-            return shared->stationsSince(zclock::now().addDays(-days));
+            return shared->stationsSeen(days);
         } catch (const ZoruError&) {
             lost();
         }

@@ -5,6 +5,7 @@
 #include "pharmacy/printed_orders.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -23,6 +24,14 @@ struct OrderRead;
 // No windows here: the main window's handler reads the list, calls run() and shows the messages.
 namespace pos {
 
+// The width of the tables' order id columns: an order whose id is longer is left out of the
+// pharmacy's round (told once), never failing the round.
+inline constexpr int kOrderIdChars = 100;
+// A cancellation noticed at one counter and not acknowledged within this long (or within its
+// polling interval, when longer) is shown at every counter.
+inline constexpr int kEscalateAfterSecs = 60;
+bool fitsTables(const QString& orderId);
+
 // The line a printout by "Imprimir Pedido" gains when the order was printed before in the pharmacy.
 QString secondCopyLine(const PrintedIn& before);
 
@@ -34,6 +43,8 @@ struct CounterPorts {
     // Prints the lines on the default printer; throws ZoruError when the printer refuses them.
     // False when the printer did not come back within its bound and the job was left running.
     std::function<bool(const QStringList& lines)> print;
+    // Which counter this is in the pharmacy's tables; empty: thisCounterIdentity().
+    QString counterId;
 };
 
 struct RefreshFacts {
@@ -47,8 +58,9 @@ struct RefreshFacts {
 struct RoundOutcome {
     QStringList messages; // for the operator, shown once the round has ended
     bool databaseAnswered = false;
-    int activeStations = -1; // -1: not known this round
-    QStringList printed;     // the orders printed in this round
+    int activeStations = -1;  // -1: not known this round
+    QStringList printed;      // the orders printed in this round
+    int sameNameCounters = 0; // other live counters showing this counter's station name
 };
 
 class PharmacyCounter {
@@ -66,13 +78,23 @@ public:
     // own file when the table cannot be reached. False when neither knows of a printout.
     bool printedInPharmacy(const QString& orderId, PrintedIn& out);
 
-    // The cancellations on the feed to tell now, after a refresh whose page holds some: those of
-    // orders sent to the point of sale or printed in the pharmacy (the table, or this counter's
-    // own file), each noted in the pharmacy's table before it is told, so the counter whose note
-    // commits tells it and no other. One read with the database, and one note per cancellation to
-    // tell. Nothing when the database cannot be reached: asked again at the next refresh.
+    // After a printout by "Imprimir Pedido": the order counts as printed for its cancellation (the
+    // pharmacy's table, when it can be reached); auto-print still prints it.
+    void printedByHand(const QString& orderId, const QString& station);
+
+    // The cancellations to show now, at each refresh whose page holds some or while some are
+    // open here (`shownHere`, by key; only these and the page's are looked at): those of orders sent to the
+    // point of sale or printed in the pharmacy (the table, or this counter's own file) are noted in the
+    // pharmacy's table first (idempotently), then every note not acknowledged yet is read: this counter's own
+    // are due at once, another's once it has waited max(intervalSecs, kEscalateAfterSecs) by the server's
+    // clock. `open` holds every one not acknowledged, so an alert acknowledged elsewhere can be closed here.
+    // Nothing when the database cannot be reached: asked again at the next refresh.
     std::optional<LateDecision> lateCancellations(const std::vector<FeedCancellation>& candidates,
-                                                  const QString& station);
+                                                  const QString& station, int intervalSecs = 35,
+                                                  const QSet<QString>& shownHere = {});
+    // A person pressed Ok on the cancellation (`FeedCancellation::key()`) here: closed everywhere.
+    // False when the database cannot be reached (to be tried again).
+    bool acknowledgeCancellation(const QString& key, const QString& station);
     // Records that this counter loaded the order and gives the line the details panel shows about
     // the other counters (watchLine); empty when there is nothing to say or the database cannot
     // be reached within its bound.
@@ -86,6 +108,9 @@ private:
     FbConnection* connection();
     void lost();
     QString printFailureMessage(const QString& orderId, const QString& why) const;
+    QString counterId() const;
+    // The ids the tables can hold; each other one told once in `messages`.
+    QStringList fitting(const QStringList& orderIds, QStringList& messages);
 
     CounterPorts m_ports;
     QString m_localFile;
@@ -93,6 +118,7 @@ private:
     std::unique_ptr<PharmacyLedger> m_ledger;
     bool m_tablesReady = false;
     bool m_failing = false; // one word per failure period, not one per order and refresh
+    QSet<QString> m_toldTooLong;
 };
 
 } // namespace pos

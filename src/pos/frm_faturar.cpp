@@ -82,6 +82,12 @@ void TfrmPRINCIPAL::SpBTN_FaturarClick()
         return;
     }
     const QString status = order->statusText;
+    // An entry the hub gave no id cannot be committed: refused before anything is touched.
+    if (zoruId.trimmed().isEmpty()) {
+        showAttention(pos::missingFeedIdText(orderId));
+        SpBTN_Faturar->setEnabled(true);
+        return;
+    }
 
     if (status == QLatin1String("Cancelado")) {
         setStayOnTop(this, false);

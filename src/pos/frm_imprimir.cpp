@@ -36,18 +36,21 @@ void TfrmPRINCIPAL::SpBTN_ImprimirClick()
     // The printer is waited for like any other wait, within its bound; one that does not come back
     // is left to finish, and the operator, told once the wait has ended, goes on meanwhile.
     QString silent;
+    const QString orderId = loadedOrderId; // taken before the waits
     try {
         BusyGuard printing;
         if (pos::printWithinBound(lines) == pos::PrintEnd::LeftRunning)
-            silent = pos::printerSilentMessage(loadedOrderId);
+            silent = pos::printerSilentMessage(orderId);
         diaglog::write(QStringLiteral("impressao"),
                        QStringLiteral("pedido %1 pelo operador: %2")
-                           .arg(loadedOrderId, silent.isEmpty()
-                                                   ? QStringLiteral("impresso")
-                                                   : QStringLiteral("sem fim em 30 s, segue sozinha")));
+                           .arg(orderId, silent.isEmpty() ? QStringLiteral("impresso")
+                                                          : QStringLiteral("sem fim em 30 s, segue sozinha")));
+        // On paper now: a cancellation of this order is told like one printed by itself.
+        if (!orderId.isEmpty())
+            recordPrintedByHand(orderId);
     } catch (const PrintError& e) {
         diaglog::write(QStringLiteral("impressao"),
-                       QStringLiteral("pedido %1 pelo operador: falhou: %2").arg(loadedOrderId, e.text()));
+                       QStringLiteral("pedido %1 pelo operador: falhou: %2").arg(orderId, e.text()));
         showAttention(e.text());
     }
     if (!silent.isEmpty())

@@ -6,14 +6,17 @@
 #include "data/fb_library.h"
 #include "data/own_schema.h"
 #include "data/unt_DM.h"
+#include "history/history_window.h"
 #include "hub/hub_state.h"
 #include "pos/handoff.h"
 #include "pos/journal.h"
+#include "pos/pos_writer.h"
 #include "settings/settings.h"
 #include "widgets/unt_ATENCAO.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QPointer>
 
 pos::FeedView TfrmPRINCIPAL::feedJustRead() const
 {
@@ -97,5 +100,54 @@ void TfrmPRINCIPAL::resolvePendingHandOffs(bool always, const pos::FeedView& fee
     if (message.isEmpty() ||
         (!always && message == shown && r.written == 0 && r.setAside.isEmpty() && r.leftOnFeed.isEmpty()))
         return;
+    showAttention(message);
+}
+
+void TfrmPRINCIPAL::settleKeptByHand(const QString& orderId, bool sendAgain)
+{
+    if (BusyGuard::deferIfBusy(QStringLiteral("settle-by-hand"),
+                               [self = QPointer<TfrmPRINCIPAL>(this), orderId, sendAgain] {
+                                   if (self)
+                                       self->settleKeptByHand(orderId, sendAgain);
+                               }))
+        return;
+    pos::Journal journal;
+    QString message;
+    {
+        BusyGuard busy;
+        if (!sendAgain) {
+            QString why;
+            message =
+                pos::dropKept(journal, orderId, why)
+                    ? QStringLiteral("O ENVIO GUARDADO DO PEDIDO Nº %1 FOI DESCARTADO.\rNADA FOI GRAVADO "
+                                     "NO PDV; O PEDIDO FICA NA LISTA DA ZORU, SE ELA AINDA O TIVER.")
+                          .arg(orderId)
+                    : why;
+        } else if (!dm_Velcarion_Zoru->openConnection()) {
+            message = fbClientProblem();
+            if (message.isEmpty())
+                message = QStringLiteral("O BANCO DE DADOS DO PDV NÃO PÔDE SER ABERTO.");
+        } else {
+            try {
+                pos::PosWriter writer(*dm_Velcarion_Zoru->ConexaoBanco, ConfigEstacao);
+                const pos::HandOffResult r =
+                    pos::sendKeptAgain(writer, journal, orderId, pos::hubCommit(ModoProducao != 0));
+                message =
+                    r.outcome == pos::HandOffOutcome::Sent
+                        ? QStringLiteral("O PEDIDO Nº %1 FOI GRAVADO NO PDV.").arg(orderId)
+                    : r.outcome == pos::HandOffOutcome::LeftOnFeed
+                        ? QStringLiteral("A ZORU NÃO TIROU O PEDIDO Nº %1 DA LISTA.\rNADA FOI GRAVADO "
+                                         "NO PDV; PODE SER ENVIADO DE NOVO.")
+                              .arg(orderId)
+                    : r.error.isEmpty()
+                        ? QStringLiteral("O PEDIDO Nº %1 JÁ ESTAVA NO PDV.").arg(orderId)
+                        : QStringLiteral("O PEDIDO Nº %1 CONTINUA AGUARDANDO:\r%2").arg(orderId, r.error);
+            } catch (const ZoruError& e) {
+                message = e.text();
+            }
+        }
+    }
+    if (m_history)
+        m_history->refresh();
     showAttention(message);
 }

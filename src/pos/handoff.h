@@ -76,10 +76,12 @@ HubCommit hubCommit(bool production);
 // What a feed page just read says about a feed entry a kept hand-off names.
 class FeedView {
 public:
+    // Absence from a page is never evidence that the hub took an entry: the hub also drops the
+    // entries of an order cancelled meanwhile. Only a 204 to its commit is.
     enum class Says {
         OnFeed,    // still there: the hub never took it
-        Taken,     // gone from a page that holds every entry waiting: the hub took it
-        CannotTell // not read, unreadable, or gone from a full page (it may wait beyond it)
+        Cancelled, // the page carries a cancellation of its order: evidence against writing it
+        CannotTell // not read, unreadable, or gone from the page
     };
     // Nothing read: tells nothing.
     FeedView() = default;
@@ -87,12 +89,12 @@ public:
     static FeedView fromFeed(const QString& feedText, int pageSize);
     // The page as a refresh read it (every entry, in its order) and the page size it asked for.
     static FeedView fromEntries(const std::vector<FeedEntry>& entries, int pageSize);
-    Says about(const QString& zoruId) const;
+    Says about(const QString& zoruId, const QString& orderId = QString()) const;
 
 private:
     bool m_read = false;
-    bool m_full = false;
     QSet<QString> m_ids;
+    QSet<QString> m_cancelledOrders;
 };
 
 enum class HandOffOutcome {
@@ -112,9 +114,10 @@ enum class HandOffOutcome {
 
 struct HandOffResult {
     HandOffOutcome outcome = HandOffOutcome::Sent;
-    qint64 code = 0; // CODIGO of the order row (Sent)
-    int status = 0;  // the hub's answer, when one came
-    QString error;   // why (NotSent, Kept, AlreadyKept)
+    qint64 code = 0;     // CODIGO of the order row (Sent)
+    int status = 0;      // the hub's answer, when one came
+    QString error;       // why (NotSent, Kept, AlreadyKept)
+    bool byHand = false; // (Kept) waits for the operator's word, holding up no other entry
 };
 
 enum class Mode {
@@ -131,6 +134,9 @@ enum class Mode {
 // decides by what the feed just read says of its entry (`feed`). Throws DbError for a statement
 // that fails before the hub is asked (nothing written, the entry untouched), ConversionError when
 // the journal cannot be written (the hub not asked).
+// The refusal of a hand-off whose feed entry has no id (missing, null, an object in the feed).
+QString missingFeedIdText(const QString& orderId);
+
 HandOffResult handOffToPos(PosWriter& writer, Journal& journal, JournalEntry& entry,
                            const HubCommit& hubCommit, Mode mode = Mode::HandOff,
                            FeedView::Says feed = FeedView::Says::CannotTell);
@@ -156,5 +162,14 @@ struct ResolutionResult {
 };
 ResolutionResult resolvePending(PosWriter& writer, Journal& journal, const HubCommit& hubCommit,
                                 const FeedView& feed = FeedView());
+
+// The operator settles one waiting entry by hand, from the history. Sent again: committed on the
+// hub once more and written only on its 204, whatever the feed shows (the operator has looked).
+// Throws as handOffToPos does; `error` says why when it waits on.
+HandOffResult sendKeptAgain(PosWriter& writer, Journal& journal, const QString& orderId,
+                            const HubCommit& hubCommit);
+// Dropped: the entry goes, nothing is written, the hub is not asked (the order stays on its list,
+// if it is there). False, with the reason, when the entry cannot be read or removed.
+bool dropKept(Journal& journal, const QString& orderId, QString& why);
 
 } // namespace pos

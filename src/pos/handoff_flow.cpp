@@ -129,13 +129,27 @@ private:
                 m_r.outcome = HandOffOutcome::LeftOnFeed;
                 return true;
             }
+            // Nothing is written without the hub's 204 to this entry's commit: one that names no
+            // entry cannot get it, and a cancellation on the page speaks against the order. Both
+            // wait for the operator, who sees why.
+            if (m_resolution && m_e.zoruId.isEmpty()) {
+                keep(QStringLiteral("O ENVIO GUARDADO NÃO TEM O ID DO FEED DA ZORU: CONFIRA NA ZORU E "
+                                    "RESOLVA-O PELO HISTÓRICO."));
+                m_r.byHand = true;
+                return true;
+            }
+            if (m_resolution && m_feed == FeedView::Says::Cancelled) {
+                keep(QStringLiteral("O PEDIDO FOI CANCELADO NA ZORU: CONFIRA E RESOLVA-O PELO HISTÓRICO."));
+                m_r.byHand = true;
+                return true;
+            }
             return false;
         }
         rollbackQuietly(m_c);
         m_r.outcome = HandOffOutcome::Duplicate;
         // In the point of sale once already: never a second time, but off the feed as well, as the
-        // Part's duplicate path takes it.
-        if (m_resolution && (m_feed == FeedView::Says::Taken || m_e.zoruId.isEmpty())) {
+        // Part's duplicate path takes it (an entry that names none has nothing to commit).
+        if (m_resolution && m_e.zoruId.isEmpty()) {
             removeQuietly(m_journal, m_e);
             return true;
         }
@@ -176,15 +190,8 @@ private:
     // Hub: the commit off the feed, unless the feed has shown it taken already.
     HandOffResult hub()
     {
-        CommitResult commit;
-        // An entry kept by an older version of the program names no feed entry: the hub had taken
-        // (or may have taken) that order already.
-        if (m_resolution && (m_e.zoruId.isEmpty() || m_feed == FeedView::Says::Taken))
-            commit.status = 204;
-        else {
-            step("hub");
-            commit = m_hubCommit(m_e);
-        }
+        step("hub");
+        const CommitResult commit = m_hubCommit(m_e);
         m_r.status = commit.status;
         switch (commit.kind) {
         case CommitResult::Kind::NotSent:
@@ -318,9 +325,9 @@ const char* outcomeWord(HandOffOutcome o)
     case HandOffOutcome::AlreadyWritten:
         return "já gravado por este envio";
     case HandOffOutcome::HubRefused:
-        return "recusado pelo Zoru";
+        return "recusado pela Zoru";
     case HandOffOutcome::NotSent:
-        return "não chegou ao Zoru";
+        return "não chegou à Zoru";
     case HandOffOutcome::OtherWorkstation:
         return "em envio por outra estação";
     case HandOffOutcome::Kept:
@@ -328,7 +335,7 @@ const char* outcomeWord(HandOffOutcome o)
     case HandOffOutcome::AlreadyKept:
         return "já guardado no diário";
     case HandOffOutcome::LeftOnFeed:
-        return "deixado na lista do Zoru";
+        return "deixado na lista da Zoru";
     }
     return "?";
 }
@@ -350,11 +357,26 @@ void logOutcome(const JournalEntry& e, Mode mode, const HandOffResult& r)
 
 } // namespace
 
+QString missingFeedIdText(const QString& orderId)
+{
+    return QStringLiteral("O PEDIDO Nº %1 VEIO DA ZORU SEM UM ID VÁLIDO NO FEED.\rNADA FOI ENVIADO E ELE "
+                          "CONTINUA NA LISTA DA ZORU!!!")
+        .arg(orderId);
+}
+
 HandOffResult handOffToPos(PosWriter& writer, Journal& journal, JournalEntry& entry,
                            const HubCommit& hubCommit, Mode mode, FeedView::Says feed)
 {
     t_orderId = entry.orderId();
     HandOffResult r;
+    // A feed entry without an id (missing, null, an object) cannot be committed, so nothing of the
+    // order is touched.
+    if (mode == Mode::HandOff && entry.zoruId.trimmed().isEmpty()) {
+        r.outcome = HandOffOutcome::NotSent;
+        r.error = missingFeedIdText(entry.orderId());
+        logOutcome(entry, mode, r);
+        return r;
+    }
     try {
         if (mode != Mode::HandOff || !settleEarlier(writer, journal, entry.orderId(), hubCommit, r))
             r = attemptTwice(writer, journal, entry, hubCommit, mode, feed);

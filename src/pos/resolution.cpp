@@ -19,22 +19,27 @@ FeedView FeedView::fromFeed(const QString& feedText, int pageSize)
 
 FeedView FeedView::fromEntries(const std::vector<FeedEntry>& entries, int pageSize)
 {
+    Q_UNUSED(pageSize); // a short page proves no more than a full one: see Says
     FeedView v;
     v.m_read = true;
-    // A page as long as the limit may leave entries beyond it: absence there proves nothing.
-    v.m_full = pageSize <= 0 || int(entries.size()) >= pageSize;
-    for (const FeedEntry& e : entries)
+    for (const FeedEntry& e : entries) {
         v.m_ids.insert(e.id);
+        // The hub's codes are exact.
+        if (e.status == QLatin1String("CANCELED") || e.status == QLatin1String("CANCELLATION_REQUEST"))
+            v.m_cancelledOrders.insert(e.orderId);
+    }
     return v;
 }
 
-FeedView::Says FeedView::about(const QString& zoruId) const
+FeedView::Says FeedView::about(const QString& zoruId, const QString& orderId) const
 {
-    if (!m_read || zoruId.isEmpty())
+    if (!m_read)
         return Says::CannotTell;
-    if (m_ids.contains(zoruId))
+    if (!orderId.isEmpty() && m_cancelledOrders.contains(orderId))
+        return Says::Cancelled;
+    if (!zoruId.isEmpty() && m_ids.contains(zoruId))
         return Says::OnFeed;
-    return m_full ? Says::CannotTell : Says::Taken;
+    return Says::CannotTell;
 }
 
 ResolutionResult resolvePending(PosWriter& writer, Journal& journal, const HubCommit& hubCommit,
@@ -49,8 +54,8 @@ ResolutionResult resolvePending(PosWriter& writer, Journal& journal, const HubCo
         QString reason = e.lastError;
         if (!stopped) {
             try {
-                const HandOffResult r =
-                    handOffToPos(writer, journal, e, hubCommit, Mode::Resolution, feed.about(e.zoruId));
+                const HandOffResult r = handOffToPos(writer, journal, e, hubCommit, Mode::Resolution,
+                                                     feed.about(e.zoruId, e.orderId()));
                 switch (r.outcome) {
                 case HandOffOutcome::Sent:
                     ++out.written;
@@ -68,7 +73,7 @@ ResolutionResult resolvePending(PosWriter& writer, Journal& journal, const HubCo
                     break;
                 case HandOffOutcome::Kept:
                     // No answer from the hub, or a database that failed: the next would wait the same.
-                    stopped = r.status == 0;
+                    stopped = r.status == 0 && !r.byHand;
                     break;
                 default:
                     break;
@@ -105,6 +110,38 @@ ResolutionResult resolvePending(PosWriter& writer, Journal& journal, const HubCo
         diaglog::write(QStringLiteral("diario"), text);
     }
     return out;
+}
+
+HandOffResult sendKeptAgain(PosWriter& writer, Journal& journal, const QString& orderId,
+                            const HubCommit& hubCommit)
+{
+    const Journal::Found found = journal.find(orderId);
+    if (!found.exists || !found.readable) {
+        HandOffResult r;
+        r.outcome = found.exists ? HandOffOutcome::Kept : HandOffOutcome::AlreadyWritten;
+        r.error = found.why;
+        return r;
+    }
+    JournalEntry e = found.entry;
+    return handOffToPos(writer, journal, e, hubCommit, Mode::Resolution, FeedView::Says::CannotTell);
+}
+
+bool dropKept(Journal& journal, const QString& orderId, QString& why)
+{
+    const Journal::Found found = journal.find(orderId);
+    if (!found.exists)
+        return true;
+    if (!found.readable) {
+        why = found.why;
+        return false;
+    }
+    try {
+        journal.remove(found.entry);
+    } catch (const ZoruError& e) {
+        why = e.text();
+        return false;
+    }
+    return true;
 }
 
 } // namespace pos

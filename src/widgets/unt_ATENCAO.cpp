@@ -177,6 +177,19 @@ void TfrmATENCAO::showMessage(const QString& message, Repeat repeat, const QStri
     showInTurn(message, repeat, sound);
 }
 
+void TfrmATENCAO::showAlert(const QString& message, const QString& sound)
+{
+    m_sound = sound;
+    if (isVisible()) {
+        raise();
+        activateWindow();
+        platform().playSound(m_sound);
+        return;
+    }
+    setMessage(message);
+    show(); // its show handler centres the message and plays the sound
+}
+
 void TfrmATENCAO::showInTurn(const QString& message, Repeat repeat, const QString& sound)
 {
     QPointer<TfrmATENCAO> self(this);

@@ -29,6 +29,10 @@ public:
     // `sound` in place of "alert.wav" for a message that must stand out.
     void showMessage(const QString& message, Repeat repeat = Repeat::Always,
                      const QString& sound = QStringLiteral("alert.wav"));
+    // An alert in a dialog of its own, shown at once in front of whatever message is open (never
+    // in the queue behind it) with its sound; returns at once. Its `finished` tells the person's
+    // Ok. Shown again (raised, its sound again) by a second call while open.
+    void showAlert(const QString& message, const QString& sound);
     // The message caption; lines are separated by "\r" or "\r\n".
     void setMessage(const QString& message);
     QString message() const { return m_message; }

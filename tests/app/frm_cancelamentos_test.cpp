@@ -9,10 +9,10 @@
 #include "data/fb_connection.h"
 #include "data/fb_statement.h"
 #include "data/unt_DM.h"
-#include "hub/ZoruUNT.h"
-#include "orders/feed.h"
 #include "history/history.h"
 #include "history/history_window.h"
+#include "hub/ZoruUNT.h"
+#include "orders/feed.h"
 #include "pharmacy/late_cancel.h"
 #include "pharmacy/pharmacy_counter.h"
 #include "pharmacy/pharmacy_ledger.h"
@@ -20,11 +20,15 @@
 #include "support/condition_wait.h"
 #include "support/firebird_env.h"
 #include "support/tcp_tools.h"
+#include "widgets/dialog_wait.h"
+#include "widgets/unt_ATENCAO.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QColor>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -66,6 +70,10 @@ protected:
             BusyGuard outer;
             frmPRINCIPAL->ListaPedidos();
         }
+        settleAfterOperations();
+        // The alerts in windows of their own are answered through the event loop, and their
+        // acknowledgements written after that.
+        waitUntil([] { return false; }, 300);
         settleAfterOperations();
     }
 
@@ -111,7 +119,8 @@ TEST_F(LateCancelWindow, ToldOnceForSentAndPrintedOrdersNeverForTheOthers)
         ASSERT_TRUE(dm::openSuiteDatabase(c));
         pos::PharmacyLedger ledger(c);
         ASSERT_TRUE(ledger.prepareTables());
-        ledger.round({QStringLiteral("BALCAO-2"), printedAt, 35, {}, {{printed, printedAt}}});
+        ledger.round(
+            {QStringLiteral("BALCAO-2"), 35, {}, {{printed, printedAt}}, QStringLiteral("id-2"), {}});
     }
 
     // Nothing cancelled yet: no word.
@@ -169,8 +178,8 @@ TEST_F(LateCancelWindow, ToldOnceForSentAndPrintedOrdersNeverForTheOthers)
     EXPECT_EQ(m->data(state, Qt::ForegroundRole).value<QColor>(), QColor(Qt::red));
 }
 
-// Two counters that looked at the same moment: the one whose note commits tells, the other skips.
-TEST_F(LateCancelWindow, OfTwoCountersThatLookedAtOnceOnlyOneTells)
+// Two counters that looked at the same moment: one note, the first's; writing it again is harmless.
+TEST_F(LateCancelWindow, OfTwoCountersThatLookedAtOnceOneNoteStands)
 {
     const postest::Order o = postest::pedidoPadrao(postest::uniqueOrderId());
     handOffNow(o);
@@ -184,8 +193,15 @@ TEST_F(LateCancelWindow, OfTwoCountersThatLookedAtOnceOnlyOneTells)
         pos::decideLateCancellations(candidates, pos::lookUpLateCancellations(b, candidates), {});
     ASSERT_EQ(da.tell.size(), 1u);
     ASSERT_EQ(db.tell.size(), 1u);
-    EXPECT_TRUE(pos::claimLateCancellation(a, da.tell[0], QStringLiteral("BALCAO-1")));
-    EXPECT_FALSE(pos::claimLateCancellation(b, db.tell[0], QStringLiteral("BALCAO-2")));
+    EXPECT_TRUE(pos::noteLateCancellation(a, da.tell[0], QStringLiteral("BALCAO-1"), QStringLiteral("id-1")));
+    EXPECT_FALSE(
+        pos::noteLateCancellation(b, db.tell[0], QStringLiteral("BALCAO-2"), QStringLiteral("id-2")));
+    EXPECT_FALSE(
+        pos::noteLateCancellation(a, da.tell[0], QStringLiteral("BALCAO-1"), QStringLiteral("id-1")));
+    const pos::OpenCancellations open = pos::readOpenCancellations(
+        b, {candidates[0].key()}, QStringLiteral("BALCAO-2"), QStringLiteral("id-2"), 60);
+    EXPECT_TRUE(open.open.contains(candidates[0].key()));
+    EXPECT_TRUE(open.due.empty()) << "the first counter's, not a minute old";
     // An order cancelled at the point of sale is no longer sent there: nothing to tell.
     FbConnection c;
     ASSERT_TRUE(dm::openSuiteDatabase(c));
@@ -219,4 +235,59 @@ TEST_F(LateCancelWindow, DatabaseDownDelaysTheMessageNeverLosesIt)
     refreshAndSettle();
     EXPECT_EQ(closer->attentionMessages, QStringList{sentText(o.orderId, sentAt)});
     EXPECT_EQ(lateSounds(), 1);
+}
+
+// The operator is away from a message left open: the cancellation comes in front of it at once,
+// in a window of its own, is repeated with its sound at each refresh in that one window, and ends
+// only when a person presses Ok, which closes it for every counter.
+TEST_F(LateCancelWindow, TheAlertComesInFrontOfAMessageLeftOpenUntilAPersonPressesOk)
+{
+    const postest::Order o = postest::pedidoPadrao(postest::uniqueOrderId());
+    const QDateTime sentAt = handOffNow(o);
+    QStringList alerts;
+    bool inFront = false;
+    dialogwait::setAnswerer([&](QDialog& d) {
+        if (&d == frmATENCAO)
+            return; // nobody at the counter: the message stays open
+        alerts << static_cast<TfrmATENCAO&>(d).message();
+        inFront = inFront || (frmATENCAO && frmATENCAO->isVisible());
+    });
+    auto openAlerts = [] {
+        QList<TfrmATENCAO*> open;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* a = qobject_cast<TfrmATENCAO*>(w); a && a != frmATENCAO && a->isVisible())
+                open << a;
+        return open;
+    };
+    bool done = false;
+    QTimer::singleShot(0, [] { showAttention(QStringLiteral("UMA MENSAGEM DEIXADA ABERTA")); });
+    QTimer::singleShot(200, [&] {
+        setFeed({entry(9401, o.orderId, "CANCELED")});
+        refreshAndSettle();
+        refreshAndSettle();
+        const QList<TfrmATENCAO*> open = openAlerts();
+        EXPECT_EQ(open.size(), 1);
+        EXPECT_EQ(lateSounds(), 2) << "shown, and again at the next refresh";
+        if (!open.isEmpty())
+            open[0]->close(); // Ok
+        refreshAndSettle();
+        refreshAndSettle();
+        EXPECT_TRUE(openAlerts().isEmpty());
+        EXPECT_EQ(lateSounds(), 2);
+        frmATENCAO->close();
+        done = true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return done; }, 120000));
+    closer.reset();
+    closer = std::make_unique<ModalCloser>();
+    EXPECT_TRUE(inFront);
+    EXPECT_EQ(alerts, QStringList{sentText(o.orderId, sentAt)});
+    FbConnection c;
+    ASSERT_TRUE(dm::openSuiteDatabase(c));
+    FbStatement s(c);
+    s.prepare(QStringLiteral("SELECT CIENTE_POR FROM ZORU_CANCELAMENTOS WHERE ORDER_ID = :O"));
+    s.setText(QStringLiteral("O"), o.orderId);
+    s.execute();
+    ASSERT_FALSE(s.eof());
+    EXPECT_EQ(s.asString(QStringLiteral("CIENTE_POR")).trimmed(), ConfigEstacao);
 }

@@ -2,10 +2,10 @@
 // sender of each hand-off and the counter that printed each order by itself.
 #include "data/fb_connection.h"
 #include "data/fb_statement.h"
-#include "pos/handoff.h"
 #include "history/history.h"
-#include "pos/journal.h"
 #include "pharmacy/pharmacy_ledger.h"
+#include "pos/handoff.h"
+#include "pos/journal.h"
 #include "pos/pos_fixture.h"
 #include "support/firebird_env.h"
 
@@ -163,11 +163,13 @@ TEST_F(CountersHistory, TheDaysAutoPrintsWithTheCounterThatPrintedThem)
     const QDateTime morning(QDate(2024, 3, 5), QTime(9, 15, 0));
     const QDateTime evening(QDate(2024, 3, 5), QTime(23, 59, 59));
     const QDateTime nextDay(QDate(2024, 3, 6), QTime(0, 0, 0));
-    ledger.round({QStringLiteral("BALCÃO 1"), morning, 35, {}, {{QStringLiteral("501"), morning}}});
-    ledger.round({QStringLiteral("CAIXA"), evening, 35, {}, {{QStringLiteral("502"), evening}}});
-    ledger.round({QStringLiteral("CAIXA"), nextDay, 35, {}, {{QStringLiteral("503"), nextDay}}});
+    // Printouts recorded with the moments their counters noted (as when shared after the database
+    // was away); a claim is stamped by the server.
+    ledger.round({QStringLiteral("BALCÃO 1"), 35, {}, {{QStringLiteral("501"), morning}}, {}, {}});
+    ledger.round({QStringLiteral("CAIXA"), 35, {}, {{QStringLiteral("502"), evening}}, {}, {}});
+    ledger.round({QStringLiteral("CAIXA"), 35, {}, {{QStringLiteral("503"), nextDay}}, {}, {}});
     const pos::RoundAnswer claim =
-        ledger.round({QStringLiteral("BALCÃO 1"), evening, 35, {QStringLiteral("504")}, {}});
+        ledger.round({QStringLiteral("BALCÃO 1"), 35, {QStringLiteral("504")}, {}, {}, {}});
     ASSERT_EQ(claim.claimed, QStringList{QStringLiteral("504")});
 
     const std::vector<pos::HistoryRow> rows = pos::readAutoPrints(c, QDate(2024, 3, 5), kBrasil);

@@ -20,7 +20,7 @@ QDateTime at(int secs)
 
 TEST(SilenceAlarm, RaisesAfterTheSilenceRepeatsEveryAsManyMinutesAndRecoversOnce)
 {
-    SilenceAlarm alarm(kStart);
+    SilenceAlarm alarm(kStart, 0);
     // alertaoffline 5, timerapi 35: the alarm at 5 minutes without a list, then every 5 minutes.
     const struct {
         int secs;
@@ -34,7 +34,8 @@ TEST(SilenceAlarm, RaisesAfterTheSilenceRepeatsEveryAsManyMinutesAndRecoversOnce
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.secs);
-        const Action a = s.list ? alarm.listGot(at(s.secs)) : alarm.check(at(s.secs), 5, 35);
+        const Action a =
+            s.list ? alarm.listGot(at(s.secs), s.secs * 1000LL) : alarm.check(5, 35, s.secs * 1000LL);
         EXPECT_EQ(a, s.expected);
     }
     EXPECT_TRUE(alarm.raised());
@@ -51,9 +52,28 @@ TEST(SilenceAlarm, ALongPollingIntervalIsNotTakenForSilence)
     } cases[] = {{1, 35, 95}, {1, 600, 660}, {5, 600, 660}, {60, 1800, 3600}, {5, 35, 300}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.intervalSecs);
-        SilenceAlarm alarm(kStart);
-        EXPECT_EQ(alarm.check(at(c.firstAlarmSecs - 1), c.alertMinutes, c.intervalSecs), Action::None);
-        EXPECT_EQ(alarm.check(at(c.firstAlarmSecs), c.alertMinutes, c.intervalSecs), Action::Raise);
+        SilenceAlarm alarm(kStart, 0);
+        EXPECT_EQ(alarm.check(c.alertMinutes, c.intervalSecs, (c.firstAlarmSecs - 1) * 1000LL), Action::None);
+        EXPECT_EQ(alarm.check(c.alertMinutes, c.intervalSecs, c.firstAlarmSecs * 1000LL), Action::Raise);
+    }
+}
+
+// The computer's clock set an hour back or forward between two lists: the silence is what the
+// monotonic clock measured, and the wall time is only shown.
+TEST(SilenceAlarm, AClockSetBackOrForwardRaisesNoFalseAlarmAndHidesNoRealOne)
+{
+    for (const int shift : {-3600, 3600}) {
+        SCOPED_TRACE(shift);
+        zclock::ManualClock clock(kStart);
+        SilenceAlarm alarm(zclock::now());
+        clock.advanceSecs(60);
+        alarm.listGot(zclock::now());
+        clock.set(zclock::now().addSecs(shift));
+        clock.advanceSecs(60);
+        EXPECT_EQ(alarm.check(5, 35), Action::None) << "a minute of silence";
+        clock.advanceSecs(4 * 60);
+        EXPECT_EQ(alarm.check(5, 35), Action::Raise) << "five minutes of silence";
+        EXPECT_EQ(alarm.lastList(), kStart.addSecs(60));
     }
 }
 

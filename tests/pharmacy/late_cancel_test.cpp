@@ -43,12 +43,14 @@ TEST(LateCancel, TellsHandedOffOrPrintedOrdersOnceAndLooksAgainAtTheOthers)
         {"5532", "3", "CANCELLATION_REQUEST"}, // printed only
         {"5533", "4", "CANCELED"},             // handed off and printed: the hand-off is told
         {"5534", "5", "CANCELED"},             // neither
-        {"5535", "6", "CANCELED"},             // handed off, told by another counter
+        {"5535", "6", "CANCELED"},             // handed off, acknowledged at another counter
         {"5535", "7", "CANCELLATION_REQUEST"}, // the same order, another cancellation
+        {"5536", "8", "CANCELED"},             // handed off, noted by another counter, not acknowledged
     };
     pos::PosLook look;
-    look.sent = {{"5531", sentAt}, {"5533", sentAt}, {"5535", sentAt}};
-    look.told = {"5535|6"};
+    look.sent = {{"5531", sentAt}, {"5533", sentAt}, {"5535", sentAt}, {"5536", sentAt}};
+    look.told = {"5535|6", "5536|8"};
+    look.acknowledged = {"5535|6"};
     auto printed = [&](const QString& id) -> std::optional<pos::PrintedAt> {
         if (id == "5532" || id == "5533")
             return pos::PrintedAt{printedAt, true};

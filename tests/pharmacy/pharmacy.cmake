@@ -1,7 +1,9 @@
 zoru_core_test(pharmacy_counter_test pharmacy_counter_test.cpp)
 
-# The real program in three processes of their own.
-zoru_core_test(pharmacy_counter_process_test pharmacy_counter_process_test.cpp LOCKS cups_pdf)
+# The real program in processes of their own: three counters printing by themselves, and the
+# pharmacy's promises with clocks moved, counters killed, one station name and odd ids.
+zoru_core_test(pharmacy_counter_process_test pharmacy_counter_process_test.cpp pharmacy_promises_process_test.cpp
+  counter_process.cpp LOCKS cups_pdf)
 if(TARGET pharmacy_counter_process_test)
   add_dependencies(pharmacy_counter_process_test velcarion-zoru)
   target_compile_definitions(pharmacy_counter_process_test PRIVATE ZORU_PROGRAM="$<TARGET_FILE:velcarion-zoru>")

@@ -521,18 +521,26 @@ TEST_F(HandoffFaults, SecondClickNeverLosesAKeptOrder)
         }
 }
 
-// A hub that answers 404, 409 or 200 to a commit of an entry it already took. An order kept after a
-// 500 waits while the feed cannot tell (none read, or a full page without it) and is written,
-// without another commit, once a page that is not full shows it gone.
-TEST_F(HandoffFaults, RepeatedCommitAnsweredOtherwise)
+// A hub that answers 404, 409 or 200 to a commit of an entry it already took. The order kept after
+// a 500 is never written on the feed's word: its absence from a page (full or not) proves nothing,
+// since the hub also drops the entries of a cancelled order, and a cancellation on the page speaks
+// against it. It waits with its reason shown until the operator settles it from the history: sent
+// again (written on the hub's 204), or dropped (nothing written).
+TEST_F(HandoffFaults, RepeatedCommitAnsweredOtherwiseWaitsForA204OrTheOperator)
 {
     QTemporaryDir orders;
     for (const char* name : {"pedido-5531.json", "pedido-5532.json"})
         ASSERT_TRUE(QFile::copy(QStringLiteral(ZORU_SOURCE_DIR "/sim/orders/") + QLatin1String(name),
                                 orders.filePath(QLatin1String(name))));
     const QString pageSize = ConfigOrderList;
-    for (const int answer : {404, 409, 200}) {
-        SCOPED_TRACE(answer);
+    const struct {
+        int answer;
+        bool cancelledOnPage;
+        bool sendAgain;
+    } cases[] = {{404, false, true}, {409, false, false}, {200, true, true}, {404, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.answer << (c.cancelledOnPage ? " cancelled" : "")
+                                        << (c.sendAgain ? " sent again" : " dropped"));
         zorusim::Options options;
         options.ordersDir = orders.path().toStdString();
         hub.reset();
@@ -542,24 +550,53 @@ TEST_F(HandoffFaults, RepeatedCommitAnsweredOtherwise)
         ASSERT_EQ(handOff(), QString());
         ASSERT_EQ(kept(), QStringList{o.orderId});
         hub->sim().setAfterCommitStatus(0);
-        hub->sim().setRepeatedCommitStatus(answer);
-        ASSERT_GT(hub->sim().feedSize(), 0u);
+        hub->sim().setRepeatedCommitStatus(c.answer);
 
-        frmPRINCIPAL->resolvePendingHandOffs(true); // no feed read, as at start-up
-        EXPECT_EQ(kept(), QStringList{o.orderId});
+        frmPRINCIPAL->resolvePendingHandOffs(true);               // no feed read, as at start-up
         ConfigOrderList = QString::number(hub->sim().feedSize()); // a full page
         refreshAndResolve();
-        EXPECT_EQ(kept(), QStringList{o.orderId});
-        EXPECT_TRUE(orderRows(o.orderId).isEmpty());
-
-        const int putsBefore = puts();
-        ConfigOrderList = pageSize;
+        ConfigOrderList = pageSize; // a page shorter than asked, without the entry
+        if (c.cancelledOnPage)
+            hub->sim().setFeedBody(
+                QStringLiteral(R"([{"id":9901,"order_id":"%1","date":"2024-03-05T14:30:00.000Z",)"
+                               R"("status":"CANCELED"}])")
+                    .arg(o.orderId)
+                    .toStdString());
         refreshAndResolve();
+        EXPECT_EQ(kept(), QStringList{o.orderId});
+        EXPECT_TRUE(orderRows(o.orderId).isEmpty()) << "written on no evidence";
+        const pos::Journal::Found waiting = pos::Journal().find(o.orderId);
+        EXPECT_TRUE(waiting.entry.lastError.contains(c.cancelledOnPage ? QStringLiteral("CANCELADO NA ZORU")
+                                                                       : QString::number(c.answer)))
+            << waiting.entry.lastError.toStdString();
+
+        // The operator settles it: the hub answers 204 to its commit now.
+        hub->sim().setRepeatedCommitStatus(0);
+        const int putsBefore = puts();
+        closer->attentionMessages.clear();
+        frmPRINCIPAL->settleKeptByHand(o.orderId, c.sendAgain);
+        settleAfterOperations();
         EXPECT_TRUE(kept().isEmpty());
-        EXPECT_EQ(orderRows(o.orderId).size(), 1);
-        EXPECT_EQ(puts(), putsBefore) << "written by what the feed shows, without another commit";
-        EXPECT_FALSE(onFeed(8812));
+        EXPECT_EQ(orderRows(o.orderId).size(), c.sendAgain ? 1 : 0);
+        EXPECT_EQ(puts() - putsBefore, c.sendAgain ? 1 : 0);
+        EXPECT_EQ(closer->attentionMessages.size(), 1);
     }
+}
+
+// A feed entry whose id came missing, null or as an object (read as no id) cannot be committed:
+// refused at the hand-off, before the journal or the hub; nothing written.
+TEST_F(HandoffFaults, AFeedEntryWithoutAnIdIsRefusedBeforeAnyCommit)
+{
+    postest::Order o = postest::pedidoPadrao(postest::uniqueOrderId());
+    o.zoruId.clear();
+    select(o);
+    closer->attentionMessages.clear();
+    const int putsBefore = puts();
+    EXPECT_EQ(handOff(), QString());
+    EXPECT_EQ(closer->attentionMessages, QStringList{pos::missingFeedIdText(o.orderId)});
+    EXPECT_EQ(puts(), putsBefore);
+    EXPECT_TRUE(kept().isEmpty());
+    EXPECT_TRUE(orderRows(o.orderId).isEmpty());
 }
 
 // A journal file that cannot be read for a while (a failing disk or share) is not damaged: it

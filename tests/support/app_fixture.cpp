@@ -59,8 +59,9 @@ void RecordingPlatform::releasePrints()
 ModalCloser::ModalCloser()
 {
     dialogwait::setAnswerer([this](QDialog& dialog) {
-        if (&dialog == frmATENCAO)
-            attentionMessages << frmATENCAO->message();
+        // The attention dialog, and the alerts shown in dialogs of their own in front of it.
+        if (auto* attention = qobject_cast<TfrmATENCAO*>(&dialog))
+            attentionMessages << attention->message();
         ++modalsClosed;
         dialog.close();
     });
