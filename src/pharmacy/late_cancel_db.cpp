@@ -43,7 +43,7 @@ void rollbackQuietly(FbConnection& c)
 
 // One read for all the candidates' orders: their rows in PEDIDOSWEB ('P'), the cancellations
 // already told ('V') and the printouts ('I'), the program's tables only where the database has them.
-QString lookUpSql(size_t n, bool hasTold, bool hasPrinted)
+QString lookUpSql(size_t n, bool hasTold, bool toldStates, bool hasPrinted)
 {
     // Every row of the order, CANCELADO included: whether one counts as sent is countsAsSent's to
     // say, as for the duplicate check.
@@ -54,13 +54,12 @@ QString lookUpSql(size_t n, bool hasTold, bool hasPrinted)
     // C: acknowledged by a person, or told by an older version (a note without BALCAO); every note
     // is settled where the table keeps no states.
     if (hasTold)
-        sql +=
-            QStringLiteral(" UNION ALL SELECT 'V', ORDER_ID, MOMENTO, ZORU_ID, %2 FROM ZORU_CANCELAMENTOS "
-                           "WHERE ORDER_ID IN (%1)")
-                .arg(idList(QStringLiteral("V"), n),
-                     hasStates(tables) ? QStringLiteral("CASE WHEN CIENTE_EM IS NOT NULL OR BALCAO IS NULL "
-                                                        "THEN 'S' ELSE 'N' END")
-                                       : QStringLiteral("'S'"));
+        sql += QStringLiteral(" UNION ALL SELECT 'V', ORDER_ID, MOMENTO, ZORU_ID, %2 FROM ZORU_CANCELAMENTOS "
+                              "WHERE ORDER_ID IN (%1)")
+                   .arg(idList(QStringLiteral("V"), n),
+                        toldStates ? QStringLiteral("CASE WHEN CIENTE_EM IS NOT NULL OR BALCAO IS NULL "
+                                                    "THEN 'S' ELSE 'N' END")
+                                   : QStringLiteral("'S'"));
     // A claim whose printout is under way counts: the paper is on its way.
     if (hasPrinted)
         sql += QStringLiteral(" UNION ALL SELECT 'I', ORDER_ID, MOMENTO, NULL, NULL FROM ZORU_IMPRESSOES "
@@ -104,7 +103,7 @@ PosLook lookUpLateCancellations(FbConnection& c, const std::vector<FeedCancellat
     for (const FeedCancellation& fc : candidates)
         if (!orderIds.contains(fc.orderId))
             orderIds << fc.orderId;
-    const QString sql = lookUpSql(size_t(orderIds.size()), hasTold, hasPrinted);
+    const QString sql = lookUpSql(size_t(orderIds.size()), hasTold, hasTold && hasStates(tables), hasPrinted);
 
     c.startTransaction(FbConnection::Access::ReadOnly);
     try {

@@ -43,8 +43,9 @@ void TfrmPRINCIPAL::SpBTN_ImprimirClick()
             silent = pos::printerSilentMessage(orderId);
         diaglog::write(QStringLiteral("impressao"),
                        QStringLiteral("pedido %1 pelo operador: %2")
-                           .arg(orderId, silent.isEmpty() ? QStringLiteral("impresso")
-                                                          : QStringLiteral("sem fim em 30 s, segue sozinha")));
+                           .arg(orderId, silent.isEmpty()
+                                             ? QStringLiteral("impresso")
+                                             : QStringLiteral("sem fim em 30 s, segue sozinha")));
         // On paper now: a cancellation of this order is told like one printed by itself.
         if (!orderId.isEmpty())
             recordPrintedByHand(orderId);
