@@ -2,8 +2,8 @@
 // pharmacy: told once, loudly, after the refresh whose feed page carried the cancellation.
 #include "app/unt_PRINCIPAL.h"
 #include "common/busy.h"
+#include "pharmacy/counter_lane.h"
 #include "pharmacy/late_cancel.h"
-#include "pharmacy/pharmacy_counter.h"
 #include "settings/settings.h"
 #include "widgets/unt_ATENCAO.h"
 
@@ -21,7 +21,7 @@ void TfrmPRINCIPAL::tellLateCancellations(const orders::RefreshReport& report)
         return;
     const QString station = ConfigEstacao;
     QPointer<TfrmPRINCIPAL> self(this);
-    // After the refresh's operation, so the database never delays the list or the new-order alert;
+    // After the refresh's operation, so that what it shows comes after the refresh's own messages;
     // a later page's check replaces one not run yet.
     BusyGuard::runOrDefer(QStringLiteral("late-cancel"), [self, candidates, station] {
         if (self)
@@ -32,16 +32,14 @@ void TfrmPRINCIPAL::tellLateCancellations(const orders::RefreshReport& report)
 void TfrmPRINCIPAL::checkLateCancellations(const std::vector<pos::FeedCancellation>& candidates,
                                            const QString& station)
 {
-    std::optional<pos::LateDecision> d;
-    {
-        BusyGuard busy;
-        d = pharmacy().lateCancellations(candidates, station);
-    }
-    // The database did not answer: the same page's cancellations are asked again next refresh.
-    if (!d)
-        return;
-    m_lateCancelSettled.unite(d->settled);
-    for (const pos::LateCancellation& late : d->tell)
-        showAttention(pos::lateCancellationText(late), TfrmATENCAO::Repeat::Always,
-                      QStringLiteral("cancelado.wav"));
+    // On the pharmacy's lane, after any round under way: the operator goes on meanwhile.
+    counterLane().lateCancellations(this, candidates, station, [this](std::optional<pos::LateDecision> d) {
+        // The database did not answer: the same page's cancellations are asked again next refresh.
+        if (!d)
+            return;
+        m_lateCancelSettled.unite(d->settled);
+        for (const pos::LateCancellation& late : d->tell)
+            showAttention(pos::lateCancellationText(late), TfrmATENCAO::Repeat::Always,
+                          QStringLiteral("cancelado.wav"));
+    });
 }

@@ -13,8 +13,9 @@
 #include <memory>
 
 namespace pos {
-class PharmacyCounter;
+class CounterLane;
 struct FeedCancellation;
+struct RoundOutcome;
 } // namespace pos
 
 class ClickLabel;
@@ -84,6 +85,10 @@ public:
     void resolvePendingHandOffs(bool always);
     // The feed the last refresh read, when it read one.
     pos::FeedView feedJustRead() const;
+    // At exit, before the windows go: ends the work started by itself (the pharmacy's lane).
+    void stopBackgroundWork();
+    // The suite's database has stopped or started answering: the status line says so.
+    void showDatabaseHealth();
 
 public slots:
     void FormCreate();
@@ -208,6 +213,9 @@ private:
     void showConnectionState();
     // A refresh that got an answer but no list shows no message: the status line says it.
     void showNoListState();
+    // The status line: `text`, and while the suite's database does not answer, a note that says so.
+    void setStatusLine(const QString& text);
+    QString m_statusLine;
     // Announces the end of a refresh (listRefreshed or refreshFailed) and keeps what it says.
     void announceRefresh(orders::RefreshReport report);
 
@@ -245,10 +253,16 @@ private:
     // [hand-off and printout]
     // Empties the lists and the panel after a hand-off; the amount labels lose their titles too.
     void clearAfterHandOff();
-    // This counter among the pharmacy's counters, made at its first use.
-    pos::PharmacyCounter& pharmacy();
-    std::unique_ptr<pos::PharmacyCounter> m_pharmacy;
+    // This counter among the pharmacy's counters, on a lane of its own, made at its first use.
+    pos::CounterLane& counterLane();
+    std::unique_ptr<pos::CounterLane> m_counterLane;
     int m_activeStations = -1; // the counters watching, as the last round saw them (-1: unknown)
+    // What the round found, told once it is back on the window's thread.
+    void roundEnded(const pos::RoundOutcome& outcome);
+    // The "2ª VIA" line for the loaded order, as its load's look at the pharmacy found it (empty:
+    // not printed before, or not known), and the order it is about.
+    QString m_secondCopyLine;
+    QString m_secondCopyFor;
     // [cancellations after a hand-off or printout: app/frm_cancelamentos.cpp]
     void checkLateCancellations(const std::vector<pos::FeedCancellation>& candidates, const QString& station);
     QSet<QString> m_lateCancelSettled; // told, here or by another counter: never asked again

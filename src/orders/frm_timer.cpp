@@ -5,6 +5,7 @@
 #include "common/clock.h"
 #include "common/text.h"
 #include "common/wait.h"
+#include "data/db_health.h"
 #include "notify/unt_ALERTA.h"
 #include "orders/waiting_age.h"
 #include "pos/handoff.h"
@@ -43,6 +44,8 @@ void TfrmPRINCIPAL::TimerTimer()
     watchSilence();
 
     const int interval = ConfigTimerApi.toInt();
+    // A database that does not answer is probed again at most once per refresh.
+    DbHealth::instance().setLongestStepSecs(interval);
     const bool due = ContadorSegundos == 0 || ContadorSegundos >= interval;
     // An operation under way (an order load, a hand-off, a show, or this tick's own refresh, whose
     // hub wait lets the timer fire): only the refresh waits for it, the clock and the blinking go
@@ -100,16 +103,14 @@ void TfrmPRINCIPAL::TimerTimer()
 void TfrmPRINCIPAL::showConnectionState()
 {
     if (isInternetOk()) {
-        lb_Pendentes->setText(QStringLiteral("Quantidade na Lista: %1").arg(cl_Pedidos->itemCount()));
-        lb_Pendentes->adjustSize();
+        setStatusLine(QStringLiteral("Quantidade na Lista: %1").arg(cl_Pedidos->itemCount()));
         if (frm_Alerta)
             frm_Alerta->showQueueCount(cl_Pedidos->itemCount());
         // The hub answered without a list: no message says so, so the status line does.
         if (m_lastRefresh.outcome == orders::RefreshReport::Outcome::NoList)
             showNoListState();
     } else {
-        lb_Pendentes->setText(QStringLiteral("Sem Internet!!!"));
-        lb_Pendentes->adjustSize();
+        setStatusLine(QStringLiteral("Sem Internet!!!"));
         if (frm_Alerta)
             frm_Alerta->showNoInternet();
         cl_Pedidos->setItemCount(0);
@@ -120,8 +121,21 @@ void TfrmPRINCIPAL::showConnectionState()
 
 void TfrmPRINCIPAL::showNoListState()
 {
-    lb_Pendentes->setText(kNoListStatus);
+    setStatusLine(kNoListStatus);
+}
+
+void TfrmPRINCIPAL::setStatusLine(const QString& text)
+{
+    m_statusLine = text;
+    const bool down = DbHealth::instance().down();
+    lb_Pendentes->setText(down ? text + QStringLiteral(" - ") + DbHealth::downText() : text);
     lb_Pendentes->adjustSize();
+}
+
+void TfrmPRINCIPAL::showDatabaseHealth()
+{
+    // Said once when the database stops answering, gone when it answers again.
+    setStatusLine(m_statusLine);
 }
 
 void TfrmPRINCIPAL::showNewOrdersAlert()

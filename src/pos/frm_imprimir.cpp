@@ -4,6 +4,7 @@
 #include "common/errors.h"
 #include "data/unt_DM.h"
 #include "pharmacy/pharmacy_counter.h"
+#include "pharmacy/printed_orders.h"
 #include "pos/print_job.h"
 #include "pos/printout.h"
 #include "widgets/controls.h"
@@ -29,14 +30,15 @@ void TfrmPRINCIPAL::SpBTN_ImprimirClick()
     QStringList lines = pos::printoutLines(panel, dm.FDMemTableJson_Itens, total);
     if (!loadedOrderId.isEmpty()) {
         // Printed by itself before somewhere in the pharmacy: this paper says it is a second copy.
-        pos::PrintedIn before;
-        bool printedBefore = false;
-        {
-            BusyGuard busy;
-            printedBefore = pharmacy().printedInPharmacy(loadedOrderId, before) && before.printed;
-        }
-        if (printedBefore)
-            lines << pos::secondCopyLine(before);
+        // The load's look at the pharmacy said so, or, when it found nothing or has not come back,
+        // this counter's own file (which holds what the rounds learned); never a wait here.
+        QString line = m_secondCopyFor == loadedOrderId ? m_secondCopyLine : QString();
+        pos::Printout p;
+        pos::PrintedOrders local;
+        if (line.isEmpty() && local.load() && local.find(loadedOrderId, p))
+            line = pos::secondCopyLine({p.station, p.moment, true});
+        if (!line.isEmpty())
+            lines << line;
     }
     // The printer is waited for like any other wait, within its bound; one that does not come back
     // is left to finish, and the operator, told once the wait has ended, goes on meanwhile.

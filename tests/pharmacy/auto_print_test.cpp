@@ -8,8 +8,8 @@
 #include "data/unt_DM.h"
 #include "hub/hub_state.h"
 #include "orders/feed.h"
-#include "pos/print_job.h"
 #include "pharmacy/printed_orders.h"
+#include "pos/print_job.h"
 #include "pos/printout.h"
 #include "settings/settings.h"
 #include "support/app_fixture.h"
@@ -77,13 +77,11 @@ protected:
     // One refresh, and whatever it left to run once it has ended (the printing among it).
     void refreshAndSettle()
     {
-        bool settled = false;
         {
             BusyGuard outer;
             frmPRINCIPAL->ListaPedidos();
-            BusyGuard::whenIdle([&settled] { settled = true; });
         }
-        ASSERT_TRUE(waitUntil([&] { return settled; }, 60000));
+        settleAfterOperations();
     }
 
     static QStringList pendingOrderIds()
