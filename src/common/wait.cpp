@@ -22,9 +22,26 @@ constexpr int kBusyCursorAfterMs = 300;
 // Waits of the window's thread that hold the operator's input, one inside another.
 int g_inputHeld = 0;
 
+bool onWindowThread()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+// Counts the window thread's waits only: a worker's wait (the pharmacy's lane asking the network)
+// holds nobody.
 struct HoldingInput {
-    HoldingInput() { ++g_inputHeld; }
-    ~HoldingInput() { --g_inputHeld; }
+    HoldingInput() : m_counted(onWindowThread())
+    {
+        if (m_counted)
+            ++g_inputHeld;
+    }
+    ~HoldingInput()
+    {
+        if (m_counted)
+            --g_inputHeld;
+    }
+    const bool m_counted;
     HoldingInput(const HoldingInput&) = delete;
     HoldingInput& operator=(const HoldingInput&) = delete;
 };
@@ -34,6 +51,9 @@ class BusyCursor {
 public:
     BusyCursor()
     {
+        // The cursor is the window's: a worker's wait leaves it alone.
+        if (!onWindowThread())
+            return;
         m_timer.setSingleShot(true);
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             m_shown = true;

@@ -2,6 +2,8 @@
 // by itself, and the operator reads that the order went to the point of sale while the printer
 // still works on them, not after.
 #include "app/unt_PRINCIPAL.h"
+#include "common/errors.h"
+#include "data/fb_connection.h"
 #include "handoff_fixture.h"
 #include "settings/settings.h"
 #include "support/condition_wait.h"
