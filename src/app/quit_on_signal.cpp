@@ -2,8 +2,8 @@
 
 #include "app/unt_PRINCIPAL.h"
 
-#include <QPointer>
 #include <QCoreApplication>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <atomic>
 

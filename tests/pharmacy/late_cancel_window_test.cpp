@@ -6,13 +6,14 @@
 #include "app/application.h"
 #include "app/unt_PRINCIPAL.h"
 #include "common/busy.h"
+#include "data/db_health.h"
 #include "data/fb_connection.h"
 #include "data/fb_statement.h"
 #include "data/unt_DM.h"
-#include "hub/ZoruUNT.h"
-#include "orders/feed.h"
 #include "history/history.h"
 #include "history/history_window.h"
+#include "hub/ZoruUNT.h"
+#include "orders/feed.h"
 #include "pharmacy/late_cancel.h"
 #include "pharmacy/pharmacy_counter.h"
 #include "pharmacy/pharmacy_ledger.h"
@@ -25,6 +26,7 @@
 #include <QColor>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <atomic>
 
 namespace {
 
@@ -216,7 +218,11 @@ TEST_F(LateCancelWindow, DatabaseDownDelaysTheMessageNeverLosesIt)
     EXPECT_EQ(orders::pendingRows(dm_Velcarion_Zoru->FDMemTableJson_Lista_Pedidos).size(), 1u);
 
     pointAt(fbtest::database());
+    // The program probes a database that did not answer again after a backoff: 5 s on, it is due.
+    std::atomic<qint64> later{1'000'000'000'000};
+    DbHealth::setClockForTests([&later] { return later.load(); });
     refreshAndSettle();
+    DbHealth::setClockForTests({});
     EXPECT_EQ(closer->attentionMessages, QStringList{sentText(o.orderId, sentAt)});
     EXPECT_EQ(lateSounds(), 1);
 }
