@@ -93,6 +93,11 @@ Figures runCase(const Case& c, int refreshes)
     createWindows();
     frmPRINCIPAL->show();
     MainWindowProbe(*frmPRINCIPAL).ContadorSegundos() = 1;
+    // The start-up (first paint, show handler) is not what this measures.
+    QElapsedTimer settling;
+    settling.start();
+    while (settling.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 
     Figures f;
     bool stop = false;
