@@ -99,18 +99,32 @@ Figures runCase(const Case& c, int refreshes)
     while (settling.elapsed() < 1000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 
-    Figures f;
-    bool stop = false;
+    // The prober's state outlives this case: a click still under way finds it stopped.
+    struct Prober {
+        Figures f;
+        bool stop = false;
+        std::function<void()> click;
+    };
+    auto prober = std::make_shared<Prober>();
+    std::weak_ptr<Prober> weak = prober;
     // One click after another, each posted 10 ms after the one before was handled.
-    std::function<void()> click = [&] {
-        postClick([&](qint64 waited) {
-            f.longestClickMs = std::max(f.longestClickMs, waited);
-            ++f.clicks;
-            if (!stop)
-                QTimer::singleShot(10, click);
+    prober->click = [weak] {
+        auto p = weak.lock();
+        if (!p || p->stop)
+            return;
+        postClick([weak](qint64 waited) {
+            auto p = weak.lock();
+            if (!p || p->stop)
+                return;
+            p->f.longestClickMs = std::max(p->f.longestClickMs, waited);
+            ++p->f.clicks;
+            QTimer::singleShot(10, [weak] {
+                if (auto p = weak.lock())
+                    p->click();
+            });
         });
     };
-    click();
+    prober->click();
     for (int i = 0; i < refreshes; ++i) {
         hub->sim().arriveOrder();
         bool refreshed = false;
@@ -119,7 +133,7 @@ Figures runCase(const Case& c, int refreshes)
             t.start();
             MainWindowProbe(*frmPRINCIPAL).ContadorSegundos() = 0;
             frmPRINCIPAL->TimerTimer();
-            f.longestRefreshMs = std::max(f.longestRefreshMs, t.elapsed());
+            prober->f.longestRefreshMs = std::max(prober->f.longestRefreshMs, t.elapsed());
             refreshed = true;
         });
         // The refresh, then what it started by itself, to its end.
@@ -133,8 +147,9 @@ Figures runCase(const Case& c, int refreshes)
         while (waited.elapsed() < until)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
-    stop = true;
-    QCoreApplication::processEvents();
+    prober->stop = true;
+    const Figures f = prober->f;
+    prober->click = nullptr;
     frmPRINCIPAL->stopBackgroundWork();
     destroyWindows();
     return f;
