@@ -1,23 +1,40 @@
 #include "common/background.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-
 namespace {
 std::atomic<int> g_pendingEverywhere{0};
 }
 
-BackgroundLane::BackgroundLane()
+BackgroundLane::BackgroundLane() : m_thread([this] { run(); })
 {
-    m_worker = new QObject;
-    m_worker->moveToThread(&m_thread);
-    QObject::connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
-    m_thread.start();
 }
 
 BackgroundLane::~BackgroundLane()
 {
     stop(2000);
+}
+
+void BackgroundLane::run()
+{
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(m_queueMutex);
+            m_queueChanged.wait(lock, [this] { return m_quit || !m_queue.empty(); });
+            if (m_queue.empty()) {
+                m_finished = true;
+                m_queueChanged.notify_all();
+                return;
+            }
+            job = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+        if (job.always || !m_stopping.load())
+            job.fn();
+        if (!job.always) {
+            --m_pending;
+            --g_pendingEverywhere;
+        }
+    }
 }
 
 void BackgroundLane::postRaw(std::function<void()> job)
@@ -26,17 +43,16 @@ void BackgroundLane::postRaw(std::function<void()> job)
         return;
     ++m_pending;
     ++g_pendingEverywhere;
-    QMetaObject::invokeMethod(m_worker, [this, job = std::move(job)] {
-        if (!m_stopping.load())
-            job();
-        --m_pending;
-        --g_pendingEverywhere;
-    });
+    {
+        std::lock_guard lock(m_queueMutex);
+        m_queue.push_back({std::move(job), false});
+    }
+    m_queueChanged.notify_all();
 }
 
 bool BackgroundLane::stop(int boundMs, const std::function<void()>& cut, std::function<void()> last)
 {
-    if (!m_thread.isRunning())
+    if (!m_thread.joinable())
         return true;
     m_stopping.store(true);
     {
@@ -44,21 +60,22 @@ bool BackgroundLane::stop(int boundMs, const std::function<void()>& cut, std::fu
         m_waits->stopping = true;
     }
     m_waits->changed.notify_all();
-    // Behind whatever is queued (skipped now), then the lane's loop ends.
-    QMetaObject::invokeMethod(m_worker, [last = std::move(last)] {
+    bool inTime = false;
+    {
+        std::unique_lock lock(m_queueMutex);
+        // Behind whatever is queued (skipped now), then the lane ends.
         if (last)
-            last();
-        QThread::currentThread()->quit();
-    });
-    if (m_thread.wait(QDeadlineTimer(boundMs))) {
-        g_pendingEverywhere -= m_pending.exchange(0);
-        return true;
+            m_queue.push_back({std::move(last), true});
+        m_quit = true;
+        m_queueChanged.notify_all();
+        inTime =
+            m_queueChanged.wait_for(lock, std::chrono::milliseconds(boundMs), [this] { return m_finished; });
     }
-    if (cut)
+    if (!inTime && cut)
         cut();
-    m_thread.wait();
+    m_thread.join();
     g_pendingEverywhere -= m_pending.exchange(0);
-    return false;
+    return inTime;
 }
 
 int BackgroundLane::pendingEverywhere()

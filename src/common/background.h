@@ -6,10 +6,12 @@
 #include <QThread>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 
 // One thread of its own for work the program starts by itself (the pharmacy's round, the
 // cancellation check, the record of an opened order): the jobs run one after another there, in the
@@ -79,9 +81,20 @@ private:
         std::optional<R> value;
     };
     void postRaw(std::function<void()> job);
+    void run();
 
-    QThread m_thread;
-    QObject* m_worker = nullptr; // lives on m_thread
+    // A plain queue, not the thread's event loop: a wait inside a job (a socket's local loop) must
+    // never run the next job inside it.
+    struct Job {
+        std::function<void()> fn;
+        bool always = false; // the last job, run even while stopping
+    };
+    std::mutex m_queueMutex;
+    std::condition_variable m_queueChanged;
+    std::deque<Job> m_queue;
+    bool m_quit = false;
+    bool m_finished = false;
+    std::thread m_thread;
     std::atomic<int> m_pending{0};
     std::atomic<bool> m_stopping{false};
     struct Waits {
