@@ -356,6 +356,8 @@ void Simulator::routes()
             }));
 
     svr.Get(R"(/v2/orders/([^/]*))", logged([this](const httplib::Request& req, httplib::Response& res) {
+                if (const int ms = m_orderLatencyMs; ms > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
                 if (forced(res, m_orderStatus, m_garbage))
                     return;
                 {

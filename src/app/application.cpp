@@ -2,12 +2,16 @@
 
 #include "app/automation.h"
 #include "app/qt_platform.h"
+#include "app/quit_on_signal.h"
 #include "app/unt_PRINCIPAL.h"
 #include "common/diag_log.h"
 #include "common/errors.h"
 #include "common/folder_lock.h"
 #include "common/paths.h"
 #include "common/platform.h"
+#include "common/wait.h"
+#include "data/db_health.h"
+#include "data/fb_library.h"
 #include "data/unt_DM.h"
 #include "notify/unt_ALERTA.h"
 #include "pos/handoff.h"
@@ -17,6 +21,7 @@
 
 #include <QApplication>
 #include <QLocale>
+#include <cstdlib>
 
 namespace {
 
@@ -60,13 +65,26 @@ int runVelcarionZoru(int argc, char** argv)
         setPlatform(nullptr);
         return 1;
     }
+    // SIGINT and SIGTERM end the program as "Sair" does, also once the database client is loaded.
+    fbSetLoadedHook(&quitsignal::reinstall);
     createWindows();
     diaglog::open(settingsFilePath(), ConfigEstacao);
     QObject::connect(frmConfiguracoes, &TfrmConfiguracoes::applied,
                      [] { diaglog::setStation(ConfigEstacao); });
+    quitsignal::install();
     startAutomation();
     frmPRINCIPAL->show();
     const int rc = app.exec();
+    quitsignal::uninstall();
+    // The work started by itself ends first, while everything it may use is still there; then the
+    // attachments are closed through the client's provider, so the library's exit finds none open.
+    frmPRINCIPAL->stopBackgroundWork();
+    fbShutdownConnections();
+    // A printout left running past its bound still uses the platform: the exit waits a moment for
+    // it, and past that ends without freeing what it uses.
+    if (!waitForWorkLeftRunning(2000)) {
+        std::_Exit(rc);
+    }
     destroyWindows();
     diaglog::close();
     setPlatform(nullptr);
@@ -84,6 +102,9 @@ void createWindows()
     QObject::connect(frm_Alerta, &Tfrm_Alerta::mainWindowWanted, frmPRINCIPAL, &TfrmPRINCIPAL::showFromPopup);
     QObject::connect(frmConfiguracoes, &TfrmConfiguracoes::applied, frmPRINCIPAL,
                      &TfrmPRINCIPAL::resumePolling);
+    // The status line says when the suite's database stops and starts answering.
+    QObject::connect(&DbHealth::instance(), &DbHealth::changed, frmPRINCIPAL,
+                     &TfrmPRINCIPAL::showDatabaseHealth);
 
     // What a refresh sets going, in the order of its steps: direct connections, each listener
     // to its end before the next, inside the refresh. A listener that waits or tells the operator

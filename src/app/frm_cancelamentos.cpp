@@ -3,8 +3,8 @@
 // acknowledged them here or at another counter.
 #include "app/unt_PRINCIPAL.h"
 #include "common/busy.h"
+#include "pharmacy/counter_lane.h"
 #include "pharmacy/late_cancel.h"
-#include "pharmacy/pharmacy_counter.h"
 #include "settings/settings.h"
 #include "widgets/unt_ATENCAO.h"
 
@@ -24,7 +24,7 @@ void TfrmPRINCIPAL::tellLateCancellations(const orders::RefreshReport& report)
     const QString station = ConfigEstacao;
     const int interval = settings::pollIntervalSecs();
     QPointer<TfrmPRINCIPAL> self(this);
-    // After the refresh's operation, so the database never delays the list or the new-order alert;
+    // After the refresh's operation, so that what it shows comes after the refresh's own messages;
     // a later page's check replaces one not run yet.
     BusyGuard::runOrDefer(QStringLiteral("late-cancel"), [self, candidates, station, interval] {
         if (self)
@@ -36,20 +36,24 @@ void TfrmPRINCIPAL::checkLateCancellations(const std::vector<pos::FeedCancellati
                                            const QString& station, int intervalSecs)
 {
     sendCancellationAcks(station);
-    std::optional<pos::LateDecision> d;
-    {
-        BusyGuard busy;
-        const QList<QString> shown = m_cancelAlerts.keys();
-        d = pharmacy().lateCancellations(candidates, station, intervalSecs,
-                                         QSet<QString>(shown.begin(), shown.end()));
-    }
-    // The database did not answer: the same page's cancellations are asked again next refresh.
-    if (!d)
-        return;
-    m_lateCancelSettled.unite(d->settled);
+    const QList<QString> shown = m_cancelAlerts.keys();
+    // On the pharmacy's lane, after the acknowledgements and any round under way: the operator
+    // goes on meanwhile.
+    counterLane().lateCancellations(this, candidates, station, intervalSecs, QSet<QString>(shown.begin(), shown.end()),
+                                    [this](std::optional<pos::LateDecision> d) {
+                                        // The database did not answer: the same page's cancellations
+                                        // are asked again next refresh.
+                                        if (d)
+                                            lateCancellationsFound(*d);
+                                    });
+}
+
+void TfrmPRINCIPAL::lateCancellationsFound(const pos::LateDecision& d)
+{
+    m_lateCancelSettled.unite(d.settled);
     // Acknowledged at another counter: closed here too, without a second acknowledgement.
     for (auto it = m_cancelAlerts.begin(); it != m_cancelAlerts.end();) {
-        if (d->open.contains(it.key()) || m_cancelAcks.contains(it.key())) {
+        if (d.open.contains(it.key()) || m_cancelAcks.contains(it.key())) {
             ++it;
             continue;
         }
@@ -60,7 +64,7 @@ void TfrmPRINCIPAL::checkLateCancellations(const std::vector<pos::FeedCancellati
         }
         it = m_cancelAlerts.erase(it);
     }
-    for (const pos::LateCancellation& late : d->tell)
+    for (const pos::LateCancellation& late : d.tell)
         showCancellationAlert(late.cancellation.key(), pos::lateCancellationText(late));
 }
 
@@ -95,11 +99,22 @@ void TfrmPRINCIPAL::sendCancellationAcks(const QString& station)
 {
     if (m_cancelAcks.isEmpty())
         return;
-    BusyGuard busy;
-    while (!m_cancelAcks.isEmpty()) {
-        // Kept until the table has it: a database that does not answer now hears it next refresh.
-        if (!pharmacy().acknowledgeCancellation(m_cancelAcks.first(), station))
-            return;
-        m_cancelAcks.removeFirst();
-    }
+    // Kept until the table has them: a database that does not answer now hears them next refresh.
+    // Writing one twice is harmless, so two sends under way at once do no wrong.
+    const QStringList acks = m_cancelAcks;
+    counterLane().post<QStringList>(
+        this,
+        [acks, station](pos::PharmacyCounter& c) {
+            QStringList written;
+            for (const QString& key : acks) {
+                if (!c.acknowledgeCancellation(key, station))
+                    break;
+                written << key;
+            }
+            return written;
+        },
+        [this](const QStringList& written) {
+            for (const QString& key : written)
+                m_cancelAcks.removeAll(key);
+        });
 }

@@ -3,7 +3,7 @@
 #include "app/unt_PRINCIPAL.h"
 #include "common/busy.h"
 #include "data/unt_DM.h"
-#include "pharmacy/pharmacy_counter.h"
+#include "pharmacy/counter_lane.h"
 #include "settings/settings.h"
 #include "widgets/controls.h"
 #include "widgets/edge_line.h"
@@ -17,13 +17,18 @@ void TfrmPRINCIPAL::showWhoElseHasOrder()
     const QString orderId = loadedOrderId;
     if (orderId.isEmpty() || !dm_Velcarion_Zoru || cl_Itens->itemCount() == 0)
         return;
-    QString line;
-    {
-        BusyGuard busy;
-        line = pharmacy().orderOpened(ConfigEstacao, orderId);
-    }
-    // Another order loaded (or the panel emptied) meanwhile: this line is not about it.
-    if (loadedOrderId != orderId || cl_Itens->itemCount() == 0)
-        return;
-    m_watchLine->showText(line);
+    // On the pharmacy's lane; the same look says whether "Imprimir Pedido" prints a second copy,
+    // so the button never waits on the database.
+    counterLane().orderOpened(this, ConfigEstacao, orderId,
+                              [this, orderId](const pos::CounterLane::Opened& o) {
+                                  // Another order loaded (or the panel emptied) meanwhile: this is not about
+                                  // it.
+                                  if (loadedOrderId != orderId || cl_Itens->itemCount() == 0)
+                                      return;
+                                  m_secondCopyFor = orderId;
+                                  m_secondCopyLine = o.printedBefore && o.printedBefore->printed
+                                                         ? pos::secondCopyLine(*o.printedBefore)
+                                                         : QString();
+                                  m_watchLine->showText(o.watchLine);
+                              });
 }

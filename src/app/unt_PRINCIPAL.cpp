@@ -2,7 +2,7 @@
 #include "common/busy.h"
 #include "common/clock.h"
 #include "orders/stage_entries.h"
-#include "pharmacy/pharmacy_counter.h"
+#include "pharmacy/counter_lane.h"
 
 #include "common/paths.h"
 #include "common/platform.h"

@@ -15,8 +15,9 @@
 #include <memory>
 
 namespace pos {
-class PharmacyCounter;
+class CounterLane;
 struct FeedCancellation;
+struct RoundOutcome;
 } // namespace pos
 
 class ClickLabel;
@@ -90,6 +91,10 @@ public:
     pos::FeedView feedJustRead() const;
     // The operator settles a waiting order by hand from the history: sent again, or dropped.
     void settleKeptByHand(const QString& orderId, bool sendAgain);
+    // At exit, before the windows go: ends the work started by itself (the pharmacy's lane).
+    void stopBackgroundWork();
+    // The suite's database has stopped or started answering: the status line says so.
+    void showDatabaseHealth();
 
 public slots:
     void FormCreate();
@@ -214,6 +219,9 @@ private:
     void showConnectionState();
     // A refresh that got an answer but no list shows no message: the status line says it.
     void showNoListState();
+    // The status line: `text`, and while the suite's database does not answer, a note that says so.
+    void setStatusLine(const QString& text);
+    QString m_statusLine;
     // Announces the end of a refresh (listRefreshed or refreshFailed) and keeps what it says.
     void announceRefresh(orders::RefreshReport report);
 
@@ -254,18 +262,26 @@ private:
     // [hand-off and printout]
     // Empties the lists and the panel after a hand-off; the amount labels lose their titles too.
     void clearAfterHandOff();
-    // This counter among the pharmacy's counters, made at its first use.
-    pos::PharmacyCounter& pharmacy();
+    // This counter among the pharmacy's counters, on a lane of its own, made at its first use.
+    pos::CounterLane& counterLane();
+    std::unique_ptr<pos::CounterLane> m_counterLane;
     // The line that marks an operator's printout as a second copy when the order was printed by
-    // itself before somewhere in the pharmacy; empty otherwise. Waits on the database in a guard.
+    // itself before somewhere in the pharmacy; empty otherwise. Never waits on the database.
     QString secondCopyNote(const QString& orderId);
     // "Imprimir Pedido" put the order on paper: a cancellation of it is told as of one printed.
     void recordPrintedByHand(const QString& orderId);
-    std::unique_ptr<pos::PharmacyCounter> m_pharmacy;
     int m_activeStations = -1; // the counters watching, as the last round saw them (-1: unknown)
+    // What the round found, told once it is back on the window's thread.
+    void roundEnded(const pos::RoundOutcome& outcome);
+    // The "2ª VIA" line for the loaded order, as its load's look at the pharmacy found it (empty:
+    // not printed before, or not known), and the order it is about.
+    QString m_secondCopyLine;
+    QString m_secondCopyFor;
     // [cancellations after a hand-off or printout: app/frm_cancelamentos.cpp]
     void checkLateCancellations(const std::vector<pos::FeedCancellation>& candidates, const QString& station,
                                 int intervalSecs);
+    // What the check found, back on the window's thread: alerts shown, repeated or closed.
+    void lateCancellationsFound(const pos::LateDecision& d);
     // Shown (or shown again, with its sound) in a window of its own, in front of any message.
     void showCancellationAlert(const QString& key, const QString& text);
     // What a person acknowledged here, written to the table (kept until it is).

@@ -1,10 +1,16 @@
 #include "common/durable_file.h"
 
+#include "common/busy.h"
 #include "common/owner_only.h"
+#include "common/wait.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+#include <atomic>
+#include <memory>
 
 #ifdef Q_OS_WIN
 #include <aclapi.h>
@@ -50,7 +56,7 @@ private:
 
 } // namespace
 
-bool writeDurably(const QString& path, const QByteArray& bytes, QString& why, FileRights rights)
+static bool writeHere(const QString& path, const QByteArray& bytes, QString& why, FileRights rights)
 {
     const std::wstring target = nativeName(path);
     const std::wstring temp = target + L".tmp";
@@ -96,7 +102,7 @@ bool writeDurably(const QString& path, const QByteArray& bytes, QString& why, Fi
     return ok;
 }
 
-bool removeDurably(const QString& path, QString& why)
+static bool removeHere(const QString& path, QString& why)
 {
     if (!::DeleteFileW(nativeName(path).c_str())) {
         const DWORD e = ::GetLastError();
@@ -132,7 +138,7 @@ bool syncFolder(const QString& folder, QString& why)
 
 } // namespace
 
-bool writeDurably(const QString& path, const QByteArray& bytes, QString& why, FileRights rights)
+static bool writeHere(const QString& path, const QByteArray& bytes, QString& why, FileRights rights)
 {
     const QString temp = path + QStringLiteral(".tmp");
     const QByteArray tempName = QFile::encodeName(temp);
@@ -171,7 +177,7 @@ bool writeDurably(const QString& path, const QByteArray& bytes, QString& why, Fi
     return syncFolder(QFileInfo(path).absolutePath(), why);
 }
 
-bool removeDurably(const QString& path, QString& why)
+static bool removeHere(const QString& path, QString& why)
 {
     if (::unlink(QFile::encodeName(path).constData()) != 0 && errno != ENOENT) {
         why = errnoText();
@@ -180,3 +186,56 @@ bool removeDurably(const QString& path, QString& why)
     return syncFolder(QFileInfo(path).absolutePath(), why);
 }
 #endif
+
+namespace {
+
+std::atomic<int> g_flushBoundMs{10000};
+
+// On the window's thread the flush runs on a thread of its own, the window painting meanwhile, and
+// is waited for at most the bound: a slow disk or a share that hangs costs the caller a failure, not
+// a frozen window. A flush past the bound is left to end on its own (it owns its data).
+bool offWindowThread(const std::function<bool(QString&)>& step, QString& why)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
+        return step(why);
+    struct Result {
+        bool ok = false;
+        QString why;
+    };
+    auto result = std::make_shared<Result>();
+    const int bound = g_flushBoundMs.load();
+    bool ended = false;
+    // Timers fire during the wait: whatever would start another operation waits for its end.
+    BusyGuard busy;
+    try {
+        ended = runOrLeaveRunning([result, step] { result->ok = step(result->why); }, bound);
+    } catch (...) {
+        ended = true;
+        result->ok = false;
+    }
+    if (!ended) {
+        why = QStringLiteral("O DISCO NÃO TERMINOU A GRAVAÇÃO EM %1 SEGUNDOS.").arg(bound / 1000);
+        return false;
+    }
+    why = result->why;
+    return result->ok;
+}
+
+} // namespace
+
+bool writeDurably(const QString& path, const QByteArray& bytes, QString& why, FileRights rights)
+{
+    return offWindowThread([path, bytes, rights](QString& w) { return writeHere(path, bytes, w, rights); },
+                           why);
+}
+
+bool removeDurably(const QString& path, QString& why)
+{
+    return offWindowThread([path](QString& w) { return removeHere(path, w); }, why);
+}
+
+void setDurableFlushBoundMs(int ms)
+{
+    g_flushBoundMs.store(ms);
+}

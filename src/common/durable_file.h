@@ -20,3 +20,8 @@ bool writeDurably(const QString& path, const QByteArray& bytes, QString& why,
 
 // Removes the file (a missing one counts as removed) and syncs the folder.
 bool removeDurably(const QString& path, QString& why);
+
+// Both, called on the window's thread, do the disk's work on a thread of their own and wait for it
+// at most this bound (10 s unless a test changes it), the window painting meanwhile; past it they
+// fail with a text that says so, and the write ends on its own.
+void setDurableFlushBoundMs(int ms);

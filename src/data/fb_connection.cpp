@@ -2,6 +2,8 @@
 
 #include "common/errors.h"
 #include "common/net.h"
+#include "data/db_health.h"
+#include "data/fb_library.h"
 #include "data/fb_statement.h"
 #include "data/fb_status.h"
 
@@ -173,6 +175,7 @@ void FbConnection::open()
         st.check();
         return attachment;
     });
+    fbAttached();
 }
 
 void FbConnection::close()
@@ -230,9 +233,14 @@ void FbConnection::run(const std::function<void()>& work)
 {
     try {
         fbRun(work, m_attachment);
+        // Any answer says the server is there, whoever asked.
+        DbHealth::instance().reportAnswered();
     } catch (const DbError& e) {
-        if (e.has(kFbCallTimedOut))
+        if (e.has(kFbCallTimedOut)) {
             abandon();
+            // A server that stops answering mid-statement is as down as one that refuses.
+            DbHealth::instance().reportFailed();
+        }
         throw;
     }
 }

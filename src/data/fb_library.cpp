@@ -3,6 +3,8 @@
 #include "common/errors.h"
 #include "common/paths.h"
 
+#include <firebird/Interface.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -82,6 +84,7 @@ void closeLibrary(void* library)
 std::mutex g_mutex; // guards the load and g_why
 std::atomic<Firebird::IMaster*> g_master{nullptr};
 QString g_why;
+std::atomic<void (*)()> g_loadedHook{nullptr};
 
 // Every status vector asks for the master interface, from any thread: once loaded, no lock.
 Firebird::IMaster* load()
@@ -108,6 +111,9 @@ Firebird::IMaster* load()
     if (!master)
         g_why = QStringLiteral("fb_get_master_interface sem resultado");
     g_master.store(master, std::memory_order_release);
+    if (master)
+        if (void (*hook)() = g_loadedHook.load())
+            hook();
     return master;
 }
 
@@ -136,4 +142,33 @@ Firebird::IMaster* fbLoadMaster()
 QString fbClientProblem()
 {
     return load() ? QString() : fbClientMissingText();
+}
+
+void fbSetLoadedHook(void (*hook)())
+{
+    g_loadedHook.store(hook);
+}
+
+void fbAttached()
+{
+    if (void (*hook)() = g_loadedHook.load())
+        hook();
+}
+
+bool fbClientLoaded()
+{
+    return g_master.load(std::memory_order_acquire) != nullptr;
+}
+
+void fbShutdownConnections(int timeoutMs)
+{
+    Firebird::IMaster* master = g_master.load(std::memory_order_acquire);
+    if (!master)
+        return;
+    Firebird::IStatus* status = master->getStatus();
+    Firebird::CheckStatusWrapper st(status);
+    Firebird::IProvider* provider = master->getDispatcher();
+    provider->shutdown(&st, unsigned(timeoutMs), fb_shutrsn_app_stopped);
+    provider->release();
+    status->dispose();
 }

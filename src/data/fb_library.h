@@ -25,3 +25,18 @@ QString fbClientMissingText();
 
 // The code of the DbError raised when the client cannot be loaded.
 inline constexpr long kFbClientMissing = -2;
+
+// Called once the client is loaded and after every attachment it makes, on the thread that made it:
+// the library sets signal handlers of its own at its first attachment, and the program puts its
+// own back over them there. Set before the first load.
+void fbSetLoadedHook(void (*hook)());
+// For FbConnection: an attachment has been made.
+void fbAttached();
+// True once the client is loaded.
+bool fbClientLoaded();
+
+// Cuts every attachment of this process off through the provider's shutdown (at exit, so that no
+// call still waiting on a server that does not answer outlives the program's objects, and so the
+// library's own exit code finds nothing open). Waits at most `timeoutMs`; nothing when the client
+// was never loaded.
+void fbShutdownConnections(int timeoutMs = 3000);

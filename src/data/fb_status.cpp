@@ -6,6 +6,9 @@
 
 #include <QCoreApplication>
 #include <QThread>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 using namespace Firebird;
 
@@ -69,18 +72,63 @@ int fbCallBoundMs()
     return g_callBoundMs;
 }
 
+namespace {
+
+// Closes the client's side of the connection: the waiting call returns with an error.
+void abortAttachment(Firebird::IAttachment* attachment)
+{
+    FbStatus st;
+    attachment->cancelOperation(&st, fb_cancel_abort);
+}
+
+// A worker's call, bounded as the window's are: a watch beside it aborts the attachment once the
+// bound has passed. True when it did.
+bool runWatched(const std::function<void()>& work, Firebird::IAttachment* attachment, int boundMs)
+{
+    std::mutex m;
+    std::condition_variable cv;
+    bool ended = false;
+    bool aborted = false;
+    std::thread watch([&] {
+        std::unique_lock lock(m);
+        if (!cv.wait_for(lock, std::chrono::milliseconds(boundMs), [&] { return ended; })) {
+            aborted = true;
+            abortAttachment(attachment);
+        }
+    });
+    auto stopWatch = [&] {
+        {
+            std::lock_guard lock(m);
+            ended = true;
+        }
+        cv.notify_all();
+        watch.join();
+    };
+    try {
+        work();
+    } catch (...) {
+        stopWatch();
+        if (aborted)
+            return true;
+        throw;
+    }
+    stopWatch();
+    return aborted;
+}
+
+} // namespace
+
 void fbRun(const std::function<void()>& work, Firebird::IAttachment* attachment)
 {
     QCoreApplication* app = QCoreApplication::instance();
-    if (!attachment || !app || QThread::currentThread() != app->thread()) {
+    if (!attachment) {
         fbRun(work);
         return;
     }
-    const bool overrun = runWithoutFreezing(work, g_callBoundMs, [attachment] {
-        // Closes the client's side of the connection: the waiting call returns with an error.
-        FbStatus st;
-        attachment->cancelOperation(&st, fb_cancel_abort);
-    });
+    const bool onWindowThread = app && QThread::currentThread() == app->thread();
+    const bool overrun = onWindowThread ? runWithoutFreezing(work, g_callBoundMs,
+                                                             [attachment] { abortAttachment(attachment); })
+                                        : runWatched(work, attachment, g_callBoundMs);
     if (overrun)
         throw DbError(
             QStringLiteral("O BANCO DE DADOS NÃO RESPONDEU EM %1 SEGUNDOS.").arg(g_callBoundMs / 1000),

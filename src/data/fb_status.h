@@ -38,6 +38,6 @@ int fbCallBoundMs();
 // The code of the DbError raised when that bound was passed and the attachment was cut off.
 inline constexpr long kFbCallTimedOut = -1;
 
-// As fbRun; a call on the GUI thread that outlasts the bound aborts the attachment (which ends the
-// call from the client side) and raises DbError with kFbCallTimedOut.
+// As fbRun; a call that outlasts the bound, on the GUI thread or a worker, aborts the attachment
+// (which ends the call from the client side) and raises DbError with kFbCallTimedOut.
 void fbRun(const std::function<void()>& work, Firebird::IAttachment* attachment);

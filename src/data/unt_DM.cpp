@@ -4,6 +4,7 @@
 #include "common/ini.h"
 #include "common/paths.h"
 #include "common/platform.h"
+#include "data/db_health.h"
 #include "data/fb_library.h"
 
 Tdm_Velcarion_Zoru* dm_Velcarion_Zoru = nullptr;
@@ -56,8 +57,11 @@ bool tryOpen(FbConnection& c)
 
 } // namespace
 
-bool dm::openSuiteDatabase(FbConnection& c)
+bool dm::openSuiteDatabase(FbConnection& c, OpenFor who)
 {
+    DbHealth& health = DbHealth::instance();
+    if (who == OpenFor::Background && !health.mayTry())
+        return false;
     QString servidor;
     QString caminho;
     {
@@ -69,11 +73,18 @@ bool dm::openSuiteDatabase(FbConnection& c)
                            executableFolder() + QStringLiteral("QUENTAR.FDB"));
     }
     setParams(c, servidor, caminho, dm::SenhaBanco());
-    if (tryOpen(c))
-        return true;
-    // The first failure is not shown: the reserve password is tried at once.
-    setParams(c, servidor, caminho, dm::SenhaBancoReserva());
-    return tryOpen(c);
+    bool open = tryOpen(c);
+    if (!open) {
+        // The first failure is not shown: the reserve password is tried at once.
+        setParams(c, servidor, caminho, dm::SenhaBancoReserva());
+        open = tryOpen(c);
+    }
+    // A missing client library says nothing of the server.
+    if (open)
+        health.reportAnswered();
+    else if (fbClientProblem().isEmpty())
+        health.reportFailed();
+    return open;
 }
 
 Tdm_Velcarion_Zoru::Tdm_Velcarion_Zoru()
@@ -104,12 +115,12 @@ void Tdm_Velcarion_Zoru::IniConn()
         platform().messageBox(QString::fromUtf8(dm::kMensagemFalhaConexao));
 }
 
-bool Tdm_Velcarion_Zoru::openConnection()
+bool Tdm_Velcarion_Zoru::openConnection(dm::OpenFor who)
 {
     FbConnection& c = *ConexaoBanco;
     if (c.connected())
         c.close();
-    if (!dm::openSuiteDatabase(c))
+    if (!dm::openSuiteDatabase(c, who))
         return false;
 
     try {

@@ -14,8 +14,11 @@ QString SenhaBanco();
 QString SenhaBancoReserva();
 
 // Opens the connection on the suite's database as quentar.ini names it, with SenhaBanco, then
-// SenhaBancoReserva. True when it is open; never throws, never tells the operator.
-bool openSuiteDatabase(FbConnection& c);
+// SenhaBancoReserva. True when it is open; never throws, never tells the operator. Work that runs by
+// itself gives up at once while the database is taken to be down and its next probe is not due
+// (DbHealth); the operator's own operation always tries. Either way the outcome is reported there.
+enum class OpenFor { Background, Operator };
+bool openSuiteDatabase(FbConnection& c, OpenFor who = OpenFor::Background);
 
 inline constexpr const char* kMensagemFalhaConexao =
     "FALHA NA CONEXÃO COM O BANCO DE DADOS VERIFIQUE SE O SERVIDOR DO VELCARION ESTÁ LIGADO!!!";
@@ -42,8 +45,9 @@ public:
     // Opens ConexaoBanco from "quentar.ini" with SenhaBanco, then SenhaBancoReserva. When both
     // fail, shows the failure message box and leaves the connection closed. Never throws.
     void IniConn();
-    // IniConn without the message box: true when the connection is open.
-    bool openConnection();
+    // IniConn without the message box: true when the connection is open. Work that runs by itself
+    // asks with OpenFor::Background, and gives up at once while the database is down.
+    bool openConnection(dm::OpenFor who = dm::OpenFor::Operator);
 };
 
 extern Tdm_Velcarion_Zoru* dm_Velcarion_Zoru;

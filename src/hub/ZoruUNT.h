@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -44,7 +45,17 @@ public:
     // Reads several orders at once (6 requests in flight over HTTP/1.1, up to 32 over HTTP/2) and
     // returns one outcome per id, in the order given. Leaves the shared state alone; the caller
     // applies the outcomes in its own order with applyOrderRead.
+    // The whole batch ends within batchDeadlineMs(): reads that have not come by then count as
+    // failed, with the hub's silence as their error.
     std::vector<OrderRead> readOrders(bool Return, const QStringList& orderIds);
+    // As readOrders without waiting and without the busy guard: `onEnd` gets the outcomes once, on
+    // this thread, within the same deadline (never before this returns unless nothing was sent).
+    // Leaves the shared state alone, so it may run beside an operation.
+    void startOrderReads(bool Return, const QStringList& orderIds,
+                         std::function<void(std::vector<OrderRead>)> onEnd);
+    // 60 s unless a test shortens it.
+    static void setBatchDeadlineMs(int ms);
+    static int batchDeadlineMs();
     // Leaves in the shared state and in `ret` what getConsultaPedidoID would have left for that
     // order (OrderIdAtual, TokenAtual, JsonRetorno, url, cod_retorno); raises its HubError.
     void applyOrderRead(const OrderRead& orderRead, TRetornos& ret);

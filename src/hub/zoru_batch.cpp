@@ -5,6 +5,11 @@
 #include "hub/hub_http.h"
 #include "hub/hub_rules.h"
 
+#include <QPointer>
+#include <QTimer>
+#include <atomic>
+#include <memory>
+
 // Several order reads at once over the manager's kept-alive connections: the list rebuild with
 // the details setting on would otherwise wait for one order after another.
 
@@ -16,34 +21,23 @@ constexpr int kReadsAtOnceHttp1 = 6;
 // the rest back until a stream is free. Our own cap keeps a long feed from flooding the hub.
 constexpr int kReadsAtOnceHttp2 = 32;
 
-} // namespace
+std::atomic<int> g_batchDeadlineMs{60000};
 
-std::vector<OrderRead> TZoru::readOrders(bool Return, const QStringList& orderIds)
-{
-    // The batch is one operation: single operations stay out while it runs.
-    hubhttp::Turn turn;
-    const QString token = hubrules::accessKey(Return);
-    hubhttp::checkToken(token);
-
-    std::vector<OrderRead> result(size_t(orderIds.size()));
-    for (qsizetype i = 0; i < orderIds.size(); ++i) {
-        OrderRead& r = result[size_t(i)];
-        r.orderId = orderIds[i];
-        r.production = Return;
-        r.url = hubrules::orderUrl(Return, orderIds[i]);
-    }
-    if (result.empty())
-        return result;
-
-    BusyGuard busy;
-    // What the last answer from this hub came over sets how many start at once; an answer of this
-    // batch over HTTP/2 widens it.
-    size_t width = hubhttp::multiplexed(result.front().url) ? kReadsAtOnceHttp2 : kReadsAtOnceHttp1;
+// One batch in flight. Shared with every request's answer, which may come after the batch has
+// ended (its deadline passed): such an answer then finds it closed and does nothing.
+struct Batch : std::enable_shared_from_this<Batch> {
+    std::vector<OrderRead> result;
+    QString token;
+    size_t width = kReadsAtOnceHttp1;
     size_t next = 0, finished = 0, inFlight = 0;
-    std::function<void()> done;
-    std::function<void()> launch;
-    // Each finished read starts the next ones, so at most `width` are in flight.
-    auto record = [&](size_t i, const hubhttp::Outcome& out) {
+    bool closed = false;
+    std::function<void(std::vector<OrderRead>)> onEnd;
+    int deadlineMs = 0;
+
+    void record(size_t i, const hubhttp::Outcome& out)
+    {
+        if (closed)
+            return;
         --inFlight;
         if (out.http2)
             width = kReadsAtOnceHttp2;
@@ -54,31 +48,131 @@ std::vector<OrderRead> TZoru::readOrders(bool Return, const QStringList& orderId
             r.json = out.json;
         }
         if (++finished == result.size())
-            done();
+            end();
         else
             launch();
-    };
-    launch = [&] {
-        if (next >= result.size() || inFlight >= width)
-            return;
-        const size_t i = next++;
-        ++inFlight;
-        try {
-            refuseDotOrderId(result[i].orderId, result[i].url);
-            hubhttp::start(QByteArrayLiteral("GET"), result[i].url, token, nullptr,
-                           [&record, i](const hubhttp::Outcome& out) { record(i, out); });
-        } catch (const HubError& e) {
-            hubhttp::Outcome failed;
-            failed.error = e.text();
-            record(i, failed);
+    }
+
+    // Each finished read starts the next ones, so at most `width` are in flight.
+    void launch()
+    {
+        while (!closed && next < result.size() && inFlight < width) {
+            const size_t i = next++;
+            ++inFlight;
+            try {
+                refuseDotOrderId(result[i].orderId, result[i].url);
+                std::weak_ptr<Batch> self = weak_from_this();
+                hubhttp::start(QByteArrayLiteral("GET"), result[i].url, token, nullptr,
+                               [self, i](const hubhttp::Outcome& out) {
+                                   if (auto b = self.lock())
+                                       b->record(i, out);
+                               });
+            } catch (const HubError& e) {
+                hubhttp::Outcome failed;
+                failed.error = e.text();
+                record(i, failed);
+            }
         }
-        launch();
-    };
-    waitForSignal([&](const std::function<void()>& finish) {
-        done = finish;
-        launch();
+    }
+
+    // The batch's total deadline: what has not come shows as an order that could not be read.
+    void expire()
+    {
+        if (closed)
+            return;
+        const QString text = QStringLiteral("A ZORU NÃO RESPONDEU EM %1 SEGUNDOS.").arg(deadlineMs / 1000);
+        for (OrderRead& r : result)
+            if (!r.failed() && r.status == 0)
+                r.error = text;
+        end();
+    }
+
+    void end()
+    {
+        if (closed)
+            return;
+        closed = true;
+        // Keeps the batch alive through the callback, which may drop the last outside reference.
+        auto keep = shared_from_this();
+        if (onEnd)
+            std::exchange(onEnd, {})(std::move(result));
+    }
+};
+
+} // namespace
+
+void TZoru::setBatchDeadlineMs(int ms)
+{
+    g_batchDeadlineMs.store(ms);
+}
+
+int TZoru::batchDeadlineMs()
+{
+    return g_batchDeadlineMs.load();
+}
+
+void TZoru::startOrderReads(bool Return, const QStringList& orderIds,
+                            std::function<void(std::vector<OrderRead>)> onEnd)
+{
+    auto batch = std::make_shared<Batch>();
+    batch->token = hubrules::accessKey(Return);
+    batch->result.resize(size_t(orderIds.size()));
+    for (qsizetype i = 0; i < orderIds.size(); ++i) {
+        OrderRead& r = batch->result[size_t(i)];
+        r.orderId = orderIds[i];
+        r.production = Return;
+        r.url = hubrules::orderUrl(Return, orderIds[i]);
+    }
+    batch->onEnd = std::move(onEnd);
+    try {
+        hubhttp::checkToken(batch->token);
+    } catch (const HubError& e) {
+        for (OrderRead& r : batch->result)
+            r.error = e.text();
+        batch->end();
+        return;
+    }
+    if (batch->result.empty()) {
+        batch->end();
+        return;
+    }
+    // What the last answer from this hub came over sets how many start at once; an answer of this
+    // batch over HTTP/2 widens it.
+    batch->width = hubhttp::multiplexed(batch->result.front().url) ? kReadsAtOnceHttp2 : kReadsAtOnceHttp1;
+    batch->deadlineMs = g_batchDeadlineMs.load();
+    std::weak_ptr<Batch> weak = batch;
+    QTimer::singleShot(batch->deadlineMs, [weak] {
+        if (auto b = weak.lock())
+            b->expire();
     });
-    return result;
+    // Held by its requests' answers and its own deadline until it ends.
+    auto holder = std::make_shared<std::shared_ptr<Batch>>(batch);
+    batch->onEnd = [holder, user = std::move(batch->onEnd)](std::vector<OrderRead> r) mutable {
+        auto keepUser = std::move(user);
+        holder->reset();
+        if (keepUser)
+            keepUser(std::move(r));
+    };
+    batch->launch();
+}
+
+std::vector<OrderRead> TZoru::readOrders(bool Return, const QStringList& orderIds)
+{
+    // The batch is one operation: single operations stay out while it runs.
+    hubhttp::Turn turn;
+    hubhttp::checkToken(hubrules::accessKey(Return));
+    if (orderIds.isEmpty())
+        return {};
+    BusyGuard busy;
+    auto out = std::make_shared<std::vector<OrderRead>>();
+    // Bounded by the batch's own deadline; a late end finds only the shared result.
+    waitForSignal([&](const std::function<void()>& finish) {
+        startOrderReads(Return, orderIds, [out, finish](std::vector<OrderRead> r) {
+            *out = std::move(r);
+            finish();
+        });
+    });
+    return std::move(*out);
 }
 
 void TZoru::applyOrderRead(const OrderRead& orderRead, TRetornos& ret)

@@ -5,6 +5,7 @@
 #include "common/clock.h"
 #include "common/text.h"
 #include "common/wait.h"
+#include "data/db_health.h"
 #include "notify/unt_ALERTA.h"
 #include "orders/waiting_age.h"
 #include "settings/settings.h"
@@ -35,6 +36,8 @@ void TfrmPRINCIPAL::TimerTimer()
     watchSilence();
 
     const int interval = settings::pollIntervalSecs();
+    // A database that does not answer is probed again at most once per refresh.
+    DbHealth::instance().setLongestStepSecs(interval);
     const bool due = ContadorSegundos == 0 || ContadorSegundos >= interval;
     // An operation under way (an order load, a hand-off, a show, or this tick's own refresh, whose
     // hub wait lets the timer fire): only the refresh waits for it, the clock and the blinking go
@@ -93,8 +96,7 @@ void TfrmPRINCIPAL::TimerTimer()
 void TfrmPRINCIPAL::showConnectionState()
 {
     if (isInternetOk()) {
-        lb_Pendentes->setText(QStringLiteral("Quantidade na Lista: %1").arg(cl_Pedidos->itemCount()));
-        lb_Pendentes->adjustSize();
+        setStatusLine(QStringLiteral("Quantidade na Lista: %1").arg(cl_Pedidos->itemCount()));
         if (frm_Alerta)
             frm_Alerta->showQueueCount(cl_Pedidos->itemCount());
         // The hub answered without a list: no message says so, so the status line does.
@@ -103,12 +105,10 @@ void TfrmPRINCIPAL::showConnectionState()
         } else if (!m_lastRefresh.gotList() && !m_lastRefresh.cause.isEmpty()) {
             // No answer, and the program knows why (a refused certificate): the light and the
             // label say offline, the status line whom to call.
-            lb_Pendentes->setText(m_lastRefresh.cause);
-            lb_Pendentes->adjustSize();
+            setStatusLine(m_lastRefresh.cause);
         }
     } else {
-        lb_Pendentes->setText(QStringLiteral("Sem Internet!!!"));
-        lb_Pendentes->adjustSize();
+        setStatusLine(QStringLiteral("Sem Internet!!!"));
         if (frm_Alerta)
             frm_Alerta->showNoInternet();
         cl_Pedidos->setItemCount(0);
@@ -119,8 +119,21 @@ void TfrmPRINCIPAL::showConnectionState()
 
 void TfrmPRINCIPAL::showNoListState()
 {
-    lb_Pendentes->setText(QString::fromUtf8(orders::kNoListStatus));
+    setStatusLine(QString::fromUtf8(orders::kNoListStatus));
+}
+
+void TfrmPRINCIPAL::setStatusLine(const QString& text)
+{
+    m_statusLine = text;
+    const bool down = DbHealth::instance().down();
+    lb_Pendentes->setText(down ? text + QStringLiteral(" - ") + DbHealth::downText() : text);
     lb_Pendentes->adjustSize();
+}
+
+void TfrmPRINCIPAL::showDatabaseHealth()
+{
+    // Said once when the database stops answering, gone when it answers again.
+    setStatusLine(m_statusLine);
 }
 
 void TfrmPRINCIPAL::showNewOrdersAlert()

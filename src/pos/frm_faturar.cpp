@@ -8,6 +8,7 @@
 #include "data/unt_DM.h"
 #include "hub/ZoruUNT.h"
 #include "orders/status_vocabulary.h"
+#include "pos/commit_deadline.h"
 #include "pos/handoff.h"
 #include "pos/journal.h"
 #include "settings/settings.h"
@@ -58,8 +59,10 @@ void TfrmPRINCIPAL::clearAfterHandOff()
 
 void TfrmPRINCIPAL::SpBTN_FaturarClick()
 {
-    // The whole hand-off is one operation: nothing else that waits starts inside its waits.
+    // The whole hand-off is one operation: nothing else that waits starts inside its waits. Its total
+    // deadline runs from the click.
     BusyGuard busy;
+    const QDeadlineTimer deadline(pos::kHandOffDeadlineMs);
     SpBTN_Faturar->setEnabled(false);
     Tdm_Velcarion_Zoru& dm = *dm_Velcarion_Zoru;
 
@@ -114,7 +117,9 @@ void TfrmPRINCIPAL::SpBTN_FaturarClick()
     pos::PosWriter writer(*dm.ConexaoBanco, ConfigEstacao);
     pos::HandOffResult r;
     try {
-        r = pos::handOffToPos(writer, journal, entry, pos::hubCommit(production));
+        r = pos::handOffToPos(
+            writer, journal, entry,
+            pos::commitBefore(pos::hubCommit(production), deadline, pos::kHandOffDeadlineMs));
     } catch (const ConversionError& e) {
         // The journal could not be written: the hub was not asked, nothing was written.
         showAttention(e.text() + QStringLiteral("\rO PEDIDO NÃO FOI ENVIADO E CONTINUA NA LISTA DA ZORU!!!"));

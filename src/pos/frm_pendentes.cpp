@@ -8,6 +8,7 @@
 #include "data/unt_DM.h"
 #include "history/history_window.h"
 #include "hub/hub_state.h"
+#include "pos/commit_deadline.h"
 #include "pos/handoff.h"
 #include "pos/journal.h"
 #include "pos/pos_writer.h"
@@ -36,6 +37,7 @@ void TfrmPRINCIPAL::resolvePendingHandOffs(bool always, const pos::FeedView& fee
     if (journal.count() == 0 && !QFile::exists(pos::legacyRecoveryFile()))
         return;
     BusyGuard busy;
+    const QDeadlineTimer deadline(pos::kResolutionDeadlineMs);
     const bool production = ModoProducao != 0;
     Tdm_Velcarion_Zoru& dm = *dm_Velcarion_Zoru;
 
@@ -43,7 +45,9 @@ void TfrmPRINCIPAL::resolvePendingHandOffs(bool always, const pos::FeedView& fee
     QString noDatabase;
     // A fresh connection, as each hand-off takes: the last one may have died with the fault that
     // left these orders waiting.
-    if (!dm.openConnection()) {
+    // Work of its own: while the database is down it waits for the next probe instead of paying
+    // the attach's time-out at every refresh; the one at start-up always tries.
+    if (!dm.openConnection(always ? dm::OpenFor::Operator : dm::OpenFor::Background)) {
         noDatabase = fbClientProblem();
         if (noDatabase.isEmpty())
             noDatabase = QStringLiteral("O BANCO DE DADOS DO PDV NÃO PÔDE SER ABERTO.");
@@ -51,7 +55,9 @@ void TfrmPRINCIPAL::resolvePendingHandOffs(bool always, const pos::FeedView& fee
     } else {
         try {
             pos::PosWriter writer(*dm.ConexaoBanco, ConfigEstacao);
-            r = pos::resolvePending(writer, journal, pos::hubCommit(production), feed);
+            r = pos::resolvePending(
+                writer, journal,
+                pos::commitBefore(pos::hubCommit(production), deadline, pos::kResolutionDeadlineMs), feed);
         } catch (const ZoruError& e) {
             noDatabase = e.text();
             r.left = journal.count();

@@ -77,13 +77,11 @@ protected:
     // One refresh, and whatever it left to run once it has ended (the printing among it).
     void refreshAndSettle()
     {
-        bool settled = false;
         {
             BusyGuard outer;
             frmPRINCIPAL->ListaPedidos();
-            BusyGuard::whenIdle([&settled] { settled = true; });
         }
-        ASSERT_TRUE(waitUntil([&] { return settled; }, 60000));
+        settleAfterOperations();
     }
 
     static QStringList pendingOrderIds()

@@ -6,6 +6,7 @@
 #include "app/application.h"
 #include "app/unt_PRINCIPAL.h"
 #include "common/busy.h"
+#include "data/db_health.h"
 #include "data/fb_connection.h"
 #include "data/fb_statement.h"
 #include "data/unt_DM.h"
@@ -29,6 +30,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <atomic>
 
 namespace {
 
@@ -232,7 +234,11 @@ TEST_F(LateCancelWindow, DatabaseDownDelaysTheMessageNeverLosesIt)
     EXPECT_EQ(orders::pendingRows(dm_Velcarion_Zoru->FDMemTableJson_Lista_Pedidos).size(), 1u);
 
     pointAt(fbtest::database());
+    // The program probes a database that did not answer again after a backoff: 5 s on, it is due.
+    std::atomic<qint64> later{1'000'000'000'000};
+    DbHealth::setClockForTests([&later] { return later.load(); });
     refreshAndSettle();
+    DbHealth::setClockForTests({});
     EXPECT_EQ(closer->attentionMessages, QStringList{sentText(o.orderId, sentAt)});
     EXPECT_EQ(lateSounds(), 1);
 }

@@ -1,4 +1,5 @@
 #include "common/errors.h"
+#include "data/db_health.h"
 #include "data/fb_connection.h"
 #include "data/fb_statement.h"
 #include "data/fb_status.h"
@@ -8,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -162,6 +164,43 @@ TEST(FbConnectionTest, SilentServerGivesUpWhileTimersRun)
         EXPECT_GT(ticks, 20);
         EXPECT_FALSE(c.connected());
     }
+}
+
+// Work that runs by itself talks to the database from a worker: a server that freezes under a
+// statement costs that worker the call's bound, as it costs the window, and the program's view of
+// the database then says it is down.
+TEST(FbConnectionTest, AFrozenServerHoldsAWorkerNoLongerThanTheBound)
+{
+    ZORU_REQUIRE_FIREBIRD();
+    DbHealth::instance().resetForTests();
+    setFbCallBoundMs(1000);
+    TcpProxy proxy(3050);
+    qint64 waitedMs = -1;
+    bool threw = false;
+    std::thread worker([&] {
+        FbConnection c;
+        fbtest::configure(c, fbtest::database(), fbtest::host() + QStringLiteral("/%1").arg(proxy.port()));
+        c.open();
+        proxy.freeze(true);
+        QElapsedTimer waited;
+        waited.start();
+        try {
+            FbStatement s(c);
+            s.execute(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS"));
+        } catch (const DbError& e) {
+            threw = e.has(kFbCallTimedOut);
+        }
+        waitedMs = waited.elapsed();
+        c.close();
+    });
+    worker.join();
+    proxy.cut();
+    setFbCallBoundMs(10000);
+    EXPECT_TRUE(threw);
+    EXPECT_GE(waitedMs, 900);
+    EXPECT_LT(waitedMs, 8000);
+    EXPECT_TRUE(DbHealth::instance().down());
+    DbHealth::instance().resetForTests();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "app/application.h"
 #include "app/unt_PRINCIPAL.h"
+#include "common/background.h"
 #include "common/busy.h"
 #include "common/errors.h"
 #include "support/condition_wait.h"
@@ -30,16 +31,29 @@ void RecordingPlatform::printLines(const QStringList& lines)
 
 void settleAfterOperations()
 {
-    bool settled = false;
-    {
-        // At the end of the line of what is deferred.
-        BusyGuard marker;
-        BusyGuard::whenIdle([&settled] { settled = true; });
-    }
     QDeadlineTimer deadline(60000);
-    while (!settled && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_TRUE(settled) << "what the operations left to run did not end within 60 s";
+    for (;;) {
+        bool settled = false;
+        {
+            // At the end of the line of what is deferred.
+            BusyGuard marker;
+            BusyGuard::whenIdle([&settled] { settled = true; });
+        }
+        while (!settled && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (!settled)
+            break;
+        // The work started by itself on its lanes, and what it tells once it is back.
+        const bool idle = BackgroundLane::pendingEverywhere() == 0;
+        while (BackgroundLane::pendingEverywhere() > 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents();
+        if (idle && BackgroundLane::pendingEverywhere() == 0)
+            return;
+        if (deadline.hasExpired())
+            break;
+    }
+    ADD_FAILURE() << "what the operations left to run did not end within 60 s";
 }
 
 void RecordingPlatform::holdPrints()
