@@ -17,6 +17,7 @@
 namespace pos {
 class CounterLane;
 struct FeedCancellation;
+struct LateDecision;
 struct RoundOutcome;
 } // namespace pos
 
