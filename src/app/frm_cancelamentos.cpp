@@ -39,7 +39,8 @@ void TfrmPRINCIPAL::checkLateCancellations(const std::vector<pos::FeedCancellati
     const QList<QString> shown = m_cancelAlerts.keys();
     // On the pharmacy's lane, after the acknowledgements and any round under way: the operator
     // goes on meanwhile.
-    counterLane().lateCancellations(this, candidates, station, intervalSecs, QSet<QString>(shown.begin(), shown.end()),
+    counterLane().lateCancellations(this, candidates, station, intervalSecs,
+                                    QSet<QString>(shown.begin(), shown.end()),
                                     [this](std::optional<pos::LateDecision> d) {
                                         // The database did not answer: the same page's cancellations
                                         // are asked again next refresh.

@@ -283,6 +283,12 @@ void TfrmPRINCIPAL::SairClick()
     close();
 }
 
+void TfrmPRINCIPAL::refreshOpenHistory()
+{
+    if (m_history)
+        m_history->refresh();
+}
+
 void TfrmPRINCIPAL::showHistory()
 {
     if (!m_history) {

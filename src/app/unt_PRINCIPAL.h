@@ -39,8 +39,8 @@ struct PanelCaptions;
 
 // Where each handler of the main window lives (only these files touch its controls):
 //   app/unt_PRINCIPAL.cpp          construction, tray and its menu, FormCreate, FormShow, minimize
-//                                  and restore, close, isInternetOk, showHistory, showFromPopup,
-//                                  resumePolling
+//                                  and restore, close, isInternetOk, showHistory, refreshOpenHistory,
+//                                  showFromPopup, resumePolling
 //   app/frm_principal_layout.cpp   the top band, details panel and footer built
 //   app/frm_tray_status.cpp        the tray's count and tooltip after each refresh
 //   app/frm_watch.cpp              the watch over the hub: the oldest order's wait, the silence
@@ -116,6 +116,8 @@ public slots:
     void SpBTN_ImprimirClick();
     // Opens "Histórico de envios" (tray menu, F2).
     void showHistory();
+    // The history window, when open, reads its day again (a waiting order settled meanwhile).
+    void refreshOpenHistory();
     // The popup was clicked: the window comes back from the tray.
     void showFromPopup();
     // The settings dialog has applied its values: the polling it stopped goes on.

@@ -104,7 +104,7 @@ void TfrmPRINCIPAL::ListaPedidos()
     lb_UltimaAtualizacao->update();
     panel_TOP_RIGHT->update();
     letWindowPaint();
-    setCaption(lb_Pendentes, QStringLiteral("Aguarde novos pedidos..."));
+    setStatusLine(QStringLiteral("Aguarde novos pedidos..."));
     letWindowPaint();
     // Another status, or a body that is not JSON: the hub is up but sent no list.
     failed.outcome = Outcome::NoList;
@@ -139,7 +139,7 @@ void TfrmPRINCIPAL::ListaPedidos()
     noList.dismiss();
     cl_Pedidos->setItemCount(list.recordCount());
     cl_Pedidos->viewport()->update(); // the same count may now show other orders
-    setCaption(lb_Pendentes, QStringLiteral("Quantidade na Lista: %1").arg(list.recordCount()));
+    setStatusLine(QStringLiteral("Quantidade na Lista: %1").arg(list.recordCount()));
     listed.pending = orders::pendingRows(list, listed.feed);
     announceRefresh(std::move(listed));
     if (!Timer->isActive())

@@ -34,7 +34,8 @@ public:
     void post(QObject* context, std::function<R(PharmacyCounter&)> work, std::function<void(R)> done)
     {
         PharmacyCounter* counter = m_counter.get();
-        m_lane.post<R>(context, [counter, work = std::move(work)] { return work(*counter); }, std::move(done));
+        m_lane.post<R>(
+            context, [counter, work = std::move(work)] { return work(*counter); }, std::move(done));
     }
     // The record of the load and, for "Imprimir Pedido", where the order was printed before.
     struct Opened {

@@ -6,7 +6,6 @@
 #include "data/fb_library.h"
 #include "data/own_schema.h"
 #include "data/unt_DM.h"
-#include "history/history_window.h"
 #include "hub/hub_state.h"
 #include "pos/commit_deadline.h"
 #include "pos/handoff.h"
@@ -153,7 +152,6 @@ void TfrmPRINCIPAL::settleKeptByHand(const QString& orderId, bool sendAgain)
             }
         }
     }
-    if (m_history)
-        m_history->refresh();
+    refreshOpenHistory();
     showAttention(message);
 }

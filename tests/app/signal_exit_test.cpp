@@ -27,7 +27,7 @@ int stationsSeen(const QString& db)
         fbtest::configure(c, db);
         c.open();
         FbStatement s(c);
-        s.execute(QStringLiteral("SELECT COUNT(*) AS N FROM ZORU_ESTACOES"));
+        s.execute(QStringLiteral("SELECT COUNT(*) AS N FROM ZORU_BALCOES"));
         return s.value(QStringLiteral("N")).toInt();
     } catch (const ZoruError&) {
         return 0;

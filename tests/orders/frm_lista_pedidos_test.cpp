@@ -212,7 +212,7 @@ TEST_F(ListaPedidosTest, FeedAnswersBecomeTheListAsTheOperatorExpects)
         if (c.feedStatus == 0 && !noAnswer) {
             EXPECT_EQ(cancelledRows(), c.cancelled);
         }
-        EXPECT_EQ(mainWindow().lb_Pendentes()->text(), c.pendentes);
+        EXPECT_EQ(listStatusLine(), c.pendentes);
         EXPECT_EQ(mainWindow().Timer()->isActive(), c.timerOn);
         EXPECT_EQ(winColorValue(mainWindow().circle_StatusApi()->brushColor()), c.light);
         // A message comes once the refresh has ended, never inside it.
@@ -314,7 +314,7 @@ TEST_F(ListaPedidosTest, AFiveMegabyteFeedOfTenThousandEntriesIsListed)
     // Every order has its CANCELED entry: only those stay.
     EXPECT_EQ(mainWindow().cl_Pedidos()->itemCount(), 5000);
     EXPECT_EQ(cancelledRows(), 5000);
-    EXPECT_EQ(mainWindow().lb_Pendentes()->text(), "Quantidade na Lista: 5000");
+    EXPECT_EQ(listStatusLine(), "Quantidade na Lista: 5000");
 }
 
 namespace {

@@ -51,7 +51,7 @@ TEST_F(PollingTest, RefreshesOnTheFirstTickThenEveryIntervalTicks)
         EXPECT_TRUE(mainWindow().cl_Pedidos()->isEnabled());
         EXPECT_EQ(mainWindow().ContadorSegundos(), 2);
     }
-    EXPECT_EQ(mainWindow().lb_Pendentes()->text(), "Quantidade na Lista: 5");
+    EXPECT_EQ(listStatusLine(), "Quantidade na Lista: 5");
     EXPECT_EQ(frm_Alerta->lb_NovosPedidosFila->text(), "Novos Pedidos na fila:5");
     EXPECT_TRUE(QRegularExpression("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d$")
                     .match(mainWindow().lb_DataHora()->text())
@@ -142,7 +142,7 @@ TEST_F(PollingTest, EveryKindOfFailedRefreshIsFollowedByTheListAtTheNextInterval
         if (UrlHomologacao == liveUrl) {
             EXPECT_EQ(feedReads(), before + 1);
         }
-        EXPECT_EQ(mainWindow().lb_Pendentes()->text(), QString::fromUtf8(c.status));
+        EXPECT_EQ(listStatusLine(), QString::fromUtf8(c.status));
         EXPECT_EQ(winColorValue(mainWindow().circle_StatusApi()->brushColor()), c.light);
         if (c.offline) {
             EXPECT_EQ(mainWindow().lb_PedidoRealizadoEM()->text(), QString::fromUtf8(c.offline));
@@ -172,7 +172,7 @@ TEST_F(PollingTest, EveryKindOfFailedRefreshIsFollowedByTheListAtTheNextInterval
         EXPECT_LE(ticks, 35);
         EXPECT_GE(ticks, 33);
         EXPECT_EQ(mainWindow().cl_Pedidos()->itemCount(), 5);
-        EXPECT_EQ(mainWindow().lb_Pendentes()->text(), "Quantidade na Lista: 5");
+        EXPECT_EQ(listStatusLine(), "Quantidade na Lista: 5");
         EXPECT_EQ(winColorValue(mainWindow().circle_StatusApi()->brushColor()), 7003136);
         // The sample orders came long ago: the oldest one's wait follows the count.
         EXPECT_TRUE(mainWindow().TrayIcon()->toolTip().startsWith(
@@ -263,7 +263,7 @@ TEST_F(PollingTest, NoPopupWhileTheWindowIsVisibleOrTheListIsEmpty)
     showAndWaitForShowHandler();
     frmPRINCIPAL->TimerTimer();
     EXPECT_FALSE(frm_Alerta->isVisible());
-    EXPECT_EQ(mainWindow().lb_Pendentes()->text(), "Quantidade na Lista: 5");
+    EXPECT_EQ(listStatusLine(), "Quantidade na Lista: 5");
     EXPECT_FALSE(rec.sounds.contains("zoru2.wav"));
 
     frmPRINCIPAL->hide();
@@ -284,7 +284,7 @@ TEST_F(PollingTest, WithoutInternetBothListsAreEmptied)
     UrlHomologacao = deadHubUrl();
     mainWindow().ContadorSegundos() = 35;
     frmPRINCIPAL->TimerTimer();
-    EXPECT_EQ(mainWindow().lb_Pendentes()->text(), "Sem Internet!!!");
+    EXPECT_EQ(listStatusLine(), "Sem Internet!!!");
     EXPECT_EQ(frm_Alerta->lb_NovosPedidosFila->text(), "Sem conexão com a internet!!!");
     EXPECT_EQ(mainWindow().cl_Pedidos()->itemCount(), 0);
     EXPECT_EQ(mainWindow().cl_Itens()->itemCount(), 0);

@@ -43,7 +43,7 @@ TEST_F(HandoffLog, StepsOutcomeAndTheJournalsRound)
         order + QStringLiteral(": etapa journal"),
         order + QStringLiteral(": etapa hub"),
         order + QStringLiteral(
-                    " (operador): guardado no diário; Zoru: sem resposta; FALHA AO FALAR COM O ZORU: O "
+                    " (operador): guardado no diário; Zoru: sem resposta; FALHA AO FALAR COM A ZORU: O "
                     "SERVIDOR RESPONDEU COM O STATUS 503. | URL: "),
         order + QStringLiteral(": etapa hub"),
         order + QStringLiteral(": etapa commit"),
