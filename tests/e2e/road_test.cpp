@@ -289,10 +289,10 @@ TEST_F(RoadTest, OneOrderFromTheFeedToThePointOfSale)
     // orders came hours before the hub's start, so it gives the oldest one's wait in hours and
     // minutes; it also counts the pharmacy's counters watching (this one alone) once a round with
     // the database has.
-    const QRegularExpression toolTip(
-        QStringLiteral("^Velcarion Zoru - %1 pedido\\(s\\) aguardando - o mais antigo há (\\d+ h( \\d\\d min)?|\\d+ min) "
-                       "\\(1 estação ativa\\)$")
-            .arg(pendingRows));
+    const QRegularExpression toolTip(QStringLiteral("^Velcarion Zoru - %1 pedido\\(s\\) aguardando - o mais "
+                                                    "antigo há (\\d+ h( \\d\\d min)?|\\d+ min) "
+                                                    "\\(1 estação ativa\\)$")
+                                         .arg(pendingRows));
     EXPECT_TRUE(waitFor(
         [&](const QJsonObject& st) {
             return toolTip.match(st.value(QLatin1String("trayToolTip")).toString()).hasMatch();

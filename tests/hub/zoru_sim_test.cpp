@@ -5,8 +5,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <httplib.h>
 
 namespace {
@@ -142,11 +142,13 @@ TEST(ZoruSim, SampleDatesAreMovedToTheStartUnlessFixed)
         httplib::Client client("127.0.0.1", hub.sim().port());
         auto order = client.Get((std::string("/v2/orders/") + id).c_str(), keyHeader());
         EXPECT_TRUE(order && order->status == 200);
-        const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(order ? order->body : "")).object();
+        const QJsonObject o =
+            QJsonDocument::fromJson(QByteArray::fromStdString(order ? order->body : "")).object();
         return o.value(QLatin1String("date")).toString();
     };
     auto at = [](const QJsonValue& entry) {
-        return QDateTime::fromString(entry.toObject().value(QLatin1String("date")).toString(), Qt::ISODateWithMs);
+        return QDateTime::fromString(entry.toObject().value(QLatin1String("date")).toString(),
+                                     Qt::ISODateWithMs);
     };
 
     zorusim::Options fixed;
@@ -176,5 +178,6 @@ TEST(ZoruSim, SampleDatesAreMovedToTheStartUnlessFixed)
     // The order's own date moves with its feed entries, in its own zone.
     const QString date = orderDate(recent, "5531");
     EXPECT_TRUE(date.endsWith(QLatin1String("-03:00"))) << date.toStdString();
-    EXPECT_EQ(QDateTime::fromString(date, Qt::ISODate), QDateTime(QDate(2024, 3, 5), QTime(8, 17), Qt::UTC).addSecs(shift));
+    EXPECT_EQ(QDateTime::fromString(date, Qt::ISODate),
+              QDateTime(QDate(2024, 3, 5), QTime(8, 17), Qt::UTC).addSecs(shift));
 }

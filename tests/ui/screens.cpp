@@ -52,7 +52,8 @@ TEST_F(Screens, MainWindowWithAnOrderLoaded)
         const char* zoruId;
         const char* orderId;
         const char* status;
-    } rows[] = {{"9101", "7101", "PAYMENT_APPROVED"}, {"8812", "5531", "CREATED"}, {"9102", "7102", "CREATED"}};
+    } rows[] = {
+        {"9101", "7101", "PAYMENT_APPROVED"}, {"8812", "5531", "CREATED"}, {"9102", "7102", "CREATED"}};
     for (const auto& r : rows) {
         const QString date = dateOf.value(QLatin1String(r.zoruId));
         ASSERT_FALSE(date.isEmpty()) << r.zoruId;
