@@ -1,6 +1,7 @@
 #include "common/diag_log.h"
 
 #include "common/clock.h"
+#include "common/durable_file.h"
 #include "common/owner_only.h"
 
 #include <QCoreApplication>
@@ -61,15 +62,7 @@ bool appendOwnerOnly(const QString& path, const QByteArray& bytes)
                           O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return false;
-    qsizetype done = 0;
-    bool ok = true;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        done += n > 0 ? n : 0;
-    }
+    const bool ok = writeAllToFd(fd, bytes);
     ::close(fd);
     return ok;
 }

@@ -138,6 +138,22 @@ bool syncFolder(const QString& folder, QString& why)
 
 } // namespace
 
+#ifndef _WIN32
+bool writeAllToFd(int fd, const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    bool ok = true;
+    while (ok && done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        done += n > 0 ? n : 0;
+    }
+    return ok;
+}
+#endif
+
 static bool writeHere(const QString& path, const QByteArray& bytes, QString& why, FileRights rights)
 {
     const QString temp = path + QStringLiteral(".tmp");
@@ -153,15 +169,7 @@ static bool writeHere(const QString& path, const QByteArray& bytes, QString& why
     }
     // A temporary file left by a crash keeps its old mode through open(): set it.
     ::fchmod(fd, mode);
-    qsizetype done = 0;
-    bool ok = true;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        done += n > 0 ? n : 0;
-    }
+    bool ok = writeAllToFd(fd, bytes);
     ok = ok && ::fsync(fd) == 0;
     if (!ok)
         why = errnoText();

@@ -25,3 +25,9 @@ bool removeDurably(const QString& path, QString& why);
 // at most this bound (10 s unless a test changes it), the window painting meanwhile; past it they
 // fail with a text that says so, and the write ends on its own.
 void setDurableFlushBoundMs(int ms);
+
+#ifndef _WIN32
+// Writes every byte to the open descriptor, through interrupted and partial writes; false on an
+// error. The durable write and the diagnostic log share it.
+bool writeAllToFd(int fd, const QByteArray& bytes);
+#endif
