@@ -25,7 +25,7 @@ std::optional<int> TfrmPRINCIPAL::oldestPendingMinutes() const
     if (!dm_Velcarion_Zoru)
         return std::nullopt;
     return orders::oldestWaitMinutes(orders::pendingRows(dm_Velcarion_Zoru->FDMemTableJson_Lista_Pedidos),
-                                     m_listMoments, zclock::now());
+                                     m_listMoments, m_waitClock.now());
 }
 
 void TfrmPRINCIPAL::watchSilence()

@@ -3,6 +3,7 @@
 #include "orders/feed.h"
 #include "orders/refresh_report.h"
 #include "orders/silence_alarm.h"
+#include "orders/waiting_age.h"
 #include "ui/item_row_template.h"
 #include "ui/resize_layout.h"
 
@@ -310,6 +311,7 @@ private:
     orders::SilenceAlarm m_silence;
     bool m_secondAlertSoundDue = false; // an order waits too long: the new-order sound once more
     orders::EntryMoments m_listMoments; // the moment of each listed entry, by feed entry id
+    orders::WaitClock m_waitClock;      // what the waits are counted to
 
     void buildTopBand();
     void buildDetailsPanel();

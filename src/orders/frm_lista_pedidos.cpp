@@ -137,6 +137,7 @@ void TfrmPRINCIPAL::ListaPedidos()
         throw;
     }
     noList.dismiss();
+    m_waitClock.listed(m_listMoments);
     cl_Pedidos->setItemCount(list.recordCount());
     cl_Pedidos->viewport()->update(); // the same count may now show other orders
     setStatusLine(QStringLiteral("Quantidade na Lista: %1").arg(list.recordCount()));

@@ -40,10 +40,37 @@ std::optional<int> oldestWaitMinutes(const std::vector<ListedOrder>& rows, const
         if (it != moments.constEnd() && (!oldest || *it < *oldest))
             oldest = *it;
     }
-    if (!oldest)
+    if (!oldest || !now.isValid())
         return std::nullopt;
     const qint64 secs = oldest->secsTo(now);
     return int(std::max<qint64>(0, secs / 60));
+}
+
+void WaitClock::listed(const EntryMoments& moments, const QDateTime& wall, qint64 mono)
+{
+    if (!m_anchor.isValid()) {
+        m_anchor = wall.toUTC();
+        m_anchorMono = mono;
+        return;
+    }
+    std::optional<QDateTime> newest;
+    for (const QDateTime& t : moments)
+        if (!newest || t > *newest)
+            newest = t;
+    if (!newest)
+        return;
+    const QDateTime bound = std::min(*newest, wall.toUTC());
+    if (bound > now(mono)) {
+        m_anchor = bound;
+        m_anchorMono = mono;
+    }
+}
+
+QDateTime WaitClock::now(qint64 mono) const
+{
+    if (!m_anchor.isValid())
+        return {};
+    return m_anchor.addMSecs(mono - m_anchorMono);
 }
 
 QString waitText(int minutes)

@@ -157,3 +157,44 @@ TEST_F(WatchTest, TheOldestOrdersAgeAtTheBoundaryOfAlertaMinutes)
     frmPRINCIPAL->TimerTimer();
     EXPECT_EQ(frm_Alerta->lb_desc1_POPUP->text(), "");
 }
+
+// The computer's clock set back or forward between two refreshes: the tray, the popup's line and
+// its second sound tell the waits the orders truly have, counted on the monotonic clock.
+TEST_F(WatchTest, TheWaitsHoldWhenTheClockIsSetBackOrForward)
+{
+    QSystemTrayIcon* tray = mainWindow().TrayIcon();
+    ASSERT_FALSE(frmPRINCIPAL->isVisible());
+    // The hub's time runs with the monotonic clock, whatever this workstation's clock says.
+    auto hubNow = [] { return kStart.addMSecs(zclock::monotonicMsecs()); };
+    auto refresh = [&] {
+        frm_Alerta->show(); // up already: each refresh plays the sound once more
+        rec.sounds.clear();
+        mainWindow().ContadorSegundos() = 0;
+        frmPRINCIPAL->TimerTimer();
+        frmPRINCIPAL->TimerTimer(); // the tick after the refresh
+        frmPRINCIPAL->TimerTimer();
+    };
+    for (const qint64 shift : {-3600LL, 3600LL, -86400LL, 86400LL}) {
+        SCOPED_TRACE(shift);
+        const QDateTime old = hubNow().addSecs(-9 * 60);
+        serveFeed(feedAt({old}));
+        refresh();
+        EXPECT_EQ(tray->toolTip(), "Velcarion Zoru - 1 pedido(s) aguardando - o mais antigo há 9 min");
+        EXPECT_EQ(frm_Alerta->lb_desc1_POPUP->text(), "");
+        EXPECT_EQ(rec.sounds, QStringList(1, "zoru2.wav"));
+
+        clock.set(clock.current().addSecs(shift));
+        clock.advanceSecs(2 * 60);
+        // A new order came meanwhile: it has waited half a minute, not an hour or a day.
+        serveFeed(feedAt({hubNow().addSecs(-30), old}));
+        refresh();
+        EXPECT_EQ(tray->toolTip(), "Velcarion Zoru - 2 pedido(s) aguardando - o mais antigo há 11 min");
+        EXPECT_EQ(frm_Alerta->lb_desc1_POPUP->text(), "HÁ PEDIDO ESPERANDO HÁ 11 MIN");
+        EXPECT_EQ(rec.sounds, QStringList(2, "zoru2.wav"));
+        serveFeed(feedAt({hubNow().addSecs(-30)}));
+        refresh();
+        EXPECT_EQ(tray->toolTip(), "Velcarion Zoru - 1 pedido(s) aguardando - o mais antigo há 0 min");
+        EXPECT_EQ(frm_Alerta->lb_desc1_POPUP->text(), "");
+        clock.set(clock.current().addSecs(-shift));
+    }
+}

@@ -132,6 +132,76 @@ TEST(WaitingAge, TheOldestOfTheRowsGivesTheAgeInWholeMinutes)
     EXPECT_EQ(orders::waitingTooLongText(14), QStringLiteral("HÁ PEDIDO ESPERANDO HÁ 14 MIN"));
 }
 
+// The waits count on the monotonic clock from the first list. The computer's clock is set back or
+// forward between two lists (or, as through a suspend, moves while the monotonic clock stands):
+// an order listed before keeps its true wait, and one listed after gets its own, so the limit of
+// ten minutes is passed when the orders have truly waited that long, never by the clock's move.
+TEST(WaitingAge, AClockSetBackOrForwardRaisesNoFalseAlarmAndHidesNoRealOne)
+{
+    constexpr int kLimit = 10;
+    const QDateTime hubStart(QDate(2024, 3, 5), QTime(14, 0), Qt::UTC);
+    const struct {
+        const char* what;
+        qint64 wallShift; // the workstation's clock moved by this much between the lists
+        qint64 monoSecs;  // the monotonic clock runs this much after the move
+        qint64 hubSecs;   // the hub's time runs this much meanwhile
+        int oldMinutes;   // the wait of the order 5 min old at the first list
+        int newMinutes;   // the wait of an order that came a minute before the second list
+    } cases[] = {
+        {"no move", 0, 7 * 60, 7 * 60, 15, 1},
+        {"an hour back", -3600, 7 * 60, 7 * 60, 15, 1},
+        {"an hour forward", 3600, 7 * 60, 7 * 60, 15, 1},
+        {"a minute forward", 60, 7 * 60, 7 * 60, 15, 1},
+        {"a day back", -86400, 7 * 60, 7 * 60, 15, 1},
+        {"back, at the limit", -3600, 2 * 60, 2 * 60, 10, 1},
+        {"forward, at the limit", 3600, 2 * 60, 2 * 60, 10, 1},
+        // The monotonic clock stood still for two hours the hub ran: the count catches up with the
+        // new order's moment: the old order's wait is short by the new one's minute at most.
+        {"a suspend", 0, 0, 2 * 3600, 127, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        zclock::ManualClock clock(hubStart);
+        orders::WaitClock waits;
+        const orders::EntryMoments first{{"old", hubStart.addSecs(-5 * 60)}};
+        waits.listed(first);
+        auto row = [](const char* zoruId) { return orders::ListedOrder{zoruId, "x", "CREATED", "Criado"}; };
+        EXPECT_EQ(orders::oldestWaitMinutes({row("old")}, first, waits.now()), 5);
+
+        clock.advanceSecs(3 * 60);
+        clock.set(clock.current().addSecs(c.wallShift));
+        EXPECT_EQ(orders::oldestWaitMinutes({row("old")}, first, waits.now()), 8) << "before the next list";
+        clock.set(clock.current().addSecs(c.hubSecs - c.monoSecs)); // what the monotonic clock misses
+        clock.advanceSecs(c.monoSecs);
+        const QDateTime hubNow = hubStart.addSecs(3 * 60 + c.hubSecs);
+        const orders::EntryMoments second{{"old", hubStart.addSecs(-5 * 60)}, {"new", hubNow.addSecs(-60)}};
+        waits.listed(second);
+        const std::optional<int> oldWait = orders::oldestWaitMinutes({row("old")}, second, waits.now());
+        const std::optional<int> newWait = orders::oldestWaitMinutes({row("new")}, second, waits.now());
+        EXPECT_EQ(oldWait, c.oldMinutes);
+        EXPECT_EQ(newWait, c.newMinutes);
+        EXPECT_EQ(orders::waitsTooLong(oldWait, kLimit), c.oldMinutes > kLimit);
+        EXPECT_FALSE(orders::waitsTooLong(newWait, kLimit));
+    }
+}
+
+// An entry dated ahead of the workstation's clock (a hub's bad date) moves the count no further
+// than that clock: the other orders do not age by it.
+TEST(WaitingAge, AnEntryFromTheFutureAgesNoOtherOrder)
+{
+    const QDateTime start(QDate(2024, 3, 5), QTime(14, 0), Qt::UTC);
+    zclock::ManualClock clock(start);
+    orders::WaitClock waits;
+    EXPECT_FALSE(waits.now().isValid()) << "nothing to count to before the first list";
+    waits.listed({{"old", start.addSecs(-60)}});
+    clock.advanceSecs(60);
+    const orders::EntryMoments moments{{"old", start.addSecs(-60)}, {"odd", start.addDays(1)}};
+    waits.listed(moments);
+    auto row = [](const char* zoruId) { return orders::ListedOrder{zoruId, "x", "CREATED", "Criado"}; };
+    EXPECT_EQ(orders::oldestWaitMinutes({row("old")}, moments, waits.now()), 2);
+    EXPECT_EQ(orders::oldestWaitMinutes({row("odd")}, moments, waits.now()), 0);
+}
+
 TEST(WaitText, ReadsAsAPersonSaysIt)
 {
     const struct {
