@@ -6,6 +6,7 @@
 #include "app/unt_PRINCIPAL.h"
 #include "data/unt_DM.h"
 #include "notify/unt_ALERTA.h"
+#include "pharmacy/late_cancel.h"
 #include "ui/order_row_template.h"
 #include "widgets/controls.h"
 #include "widgets/unt_ATENCAO.h"
@@ -19,10 +20,84 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSystemTrayIcon>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
+
+// The step named by ZORU_AUTOMATION_PAUSE holds the thread that reaches it, the first time, until
+// the test says "release" (a minute at most), so that the test can change the world outside the
+// program (the network, the database) at that exact point.
+struct Pause {
+    std::mutex mutex;
+    std::condition_variable released;
+    QString step;
+    bool used = false;
+    bool waiting = false;
+    bool go = false;
+};
+
+Pause& thePause()
+{
+    static Pause p;
+    return p;
+}
+
+void pauseIfNamed(const char* step)
+{
+    Pause& p = thePause();
+    std::unique_lock lock(p.mutex);
+    if (p.used || p.step != QLatin1String(step))
+        return;
+    p.used = true;
+    p.waiting = true;
+    p.released.wait_for(lock, std::chrono::minutes(1), [&p] { return p.go; });
+    p.waiting = false;
+}
+
+QString pausedAt()
+{
+    Pause& p = thePause();
+    std::lock_guard lock(p.mutex);
+    return p.waiting ? p.step : QString();
+}
+
+void releasePause()
+{
+    Pause& p = thePause();
+    {
+        std::lock_guard lock(p.mutex);
+        p.go = true;
+    }
+    p.released.notify_all();
+}
+
+// Ok pressed on every alert in a dialog of its own, by a click on its button's face as the
+// operator gives it.
+void pressOkOnAlerts()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* alert = qobject_cast<TfrmATENCAO*>(w);
+        if (!alert || alert == frmATENCAO || !alert->isVisible())
+            continue;
+        const QPoint at = alert->Image3->geometry().center();
+        QWidget* face = alert->childAt(at);
+        if (!face)
+            continue;
+        const QPointF local = face->mapFrom(alert, at);
+        const QPointF global = face->mapToGlobal(local);
+        QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(face, &press);
+        QApplication::sendEvent(face, &release);
+    }
+}
 
 QJsonArray globalRect(const QWidget* w)
 {
@@ -112,6 +187,7 @@ QJsonObject state()
         if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
             boxes.append(box->text());
     s[QStringLiteral("messageBoxes")] = boxes;
+    s[QStringLiteral("pausedAt")] = pausedAt();
     return s;
 }
 
@@ -122,6 +198,10 @@ void startAutomation()
     const QString name = qEnvironmentVariable("ZORU_AUTOMATION_SOCKET");
     if (name.isEmpty())
         return;
+    if (const QString step = qEnvironmentVariable("ZORU_AUTOMATION_PAUSE"); !step.isEmpty()) {
+        thePause().step = step;
+        pos::lateCancelStepForTests = pauseIfNamed;
+    }
     auto* server = new QLocalServer(qApp);
     QLocalServer::removeServer(name);
     server->listen(name);
@@ -129,8 +209,15 @@ void startAutomation()
         while (QLocalSocket* c = server->nextPendingConnection()) {
             QObject::connect(c, &QLocalSocket::readyRead, c, [c] {
                 while (c->canReadLine()) {
-                    if (c->readLine().trimmed() == "state")
-                        c->write(QJsonDocument(state()).toJson(QJsonDocument::Compact) + '\n');
+                    // Every command is answered with the state after it.
+                    const QByteArray command = c->readLine().trimmed();
+                    if (command == "release")
+                        releasePause();
+                    else if (command == "ok")
+                        pressOkOnAlerts();
+                    else if (command != "state")
+                        continue;
+                    c->write(QJsonDocument(state()).toJson(QJsonDocument::Compact) + '\n');
                 }
             });
             QObject::connect(c, &QLocalSocket::disconnected, c, &QObject::deleteLater);

@@ -81,6 +81,11 @@ PosLook lookUpLateCancellations(FbConnection& c, const std::vector<FeedCancellat
 bool noteLateCancellation(FbConnection& c, const LateCancellation& late, const QString& station,
                           const QString& counterId);
 
+#ifdef ZORU_TEST_HOOKS
+// Called at "note-commit": the note written, right before its commit.
+extern std::function<void(const char*)> lateCancelStepForTests;
+#endif
+
 // Of the cancellations `keys` (those of the page, and those open on this counter's screen), the
 // ones not acknowledged yet, in one transaction: each with whether this counter is to show it now
 // (its own note, or another counter's older than `escalateSecs` by the server's clock); those

@@ -10,6 +10,10 @@
 
 namespace pos {
 
+#ifdef ZORU_TEST_HOOKS
+std::function<void(const char*)> lateCancelStepForTests;
+#endif
+
 namespace {
 
 const QString kTable = QStringLiteral("ZORU_CANCELAMENTOS");
@@ -160,6 +164,10 @@ bool noteLateCancellation(FbConnection& c, const LateCancellation& late, const Q
             s.setText(QStringLiteral("BALCAO"), counterId.left(40));
         }
         s.execute();
+#ifdef ZORU_TEST_HOOKS
+        if (lateCancelStepForTests)
+            lateCancelStepForTests("note-commit");
+#endif
         c.commit();
     } catch (const DbError& e) {
         rollbackQuietly(c);

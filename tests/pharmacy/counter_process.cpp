@@ -41,6 +41,8 @@ bool CounterProcess::start()
         env.insert(QStringLiteral("ZORU_TEST_POLL_SECS"), QString::number(m_setup.pollSecs));
     if (m_setup.automation)
         env.insert(QStringLiteral("ZORU_AUTOMATION_SOCKET"), m_folder + QStringLiteral("/automation"));
+    if (!m_setup.pauseAt.isEmpty())
+        env.insert(QStringLiteral("ZORU_AUTOMATION_PAUSE"), m_setup.pauseAt);
     m_process->setProcessEnvironment(env);
     m_process->setWorkingDirectory(m_folder);
     m_process->setStandardInputFile(QProcess::nullDevice());
@@ -75,11 +77,16 @@ QString CounterProcess::output() const
 
 QJsonObject CounterProcess::state() const
 {
+    return ask("state");
+}
+
+QJsonObject CounterProcess::ask(const QByteArray& command) const
+{
     QLocalSocket s;
     s.connectToServer(m_folder + QStringLiteral("/automation"));
     if (!s.waitForConnected(2000))
         return {};
-    s.write("state\n");
+    s.write(command + '\n');
     s.waitForBytesWritten(2000);
     QByteArray line;
     QElapsedTimer t;
@@ -99,6 +106,21 @@ QStringList CounterProcess::alerts() const
     for (const QJsonValue& v : state().value(QStringLiteral("alerts")).toArray())
         out << v.toString();
     return out;
+}
+
+QString CounterProcess::pausedAt() const
+{
+    return state().value(QStringLiteral("pausedAt")).toString();
+}
+
+void CounterProcess::release() const
+{
+    ask("release");
+}
+
+void CounterProcess::pressOkOnAlerts() const
+{
+    ask("ok");
 }
 
 QString counterOrderBody(const QString& customer)

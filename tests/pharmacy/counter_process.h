@@ -20,6 +20,7 @@ public:
         int pollSecs = 0;        // the test build's short polling interval (0: the configured one)
         QString clockShift;      // run under faketime with this offset ("+3m"); empty: the true clock
         bool automation = false; // answers "state" on a local socket in its folder
+        QString pauseAt;         // the step the program waits at, once, until released
     };
 
     CounterProcess(const QString& folder, const Setup& setup);
@@ -36,8 +37,17 @@ public:
     QJsonObject state() const;
     // The texts of the alerts on screen in dialogs of their own.
     QStringList alerts() const;
+    // The step the program waits at now (Setup::pauseAt); empty when none.
+    QString pausedAt() const;
+    // Lets the program go on from its pause.
+    void release() const;
+    // Presses Ok on every alert on screen in a dialog of its own, as the operator does.
+    void pressOkOnAlerts() const;
 
 private:
+    // One line to the automation, its answer's JSON.
+    QJsonObject ask(const QByteArray& command) const;
+
     QString m_folder;
     Setup m_setup;
     std::unique_ptr<QProcess> m_process;

@@ -1,7 +1,8 @@
 // The pharmacy's promises between real counters (the program in processes and folders of their
 // own, one database, one hub, the real printer): each pending order printed once whatever a
 // counter's clock says or whatever name it was given, an odd order id switching nothing off, and
-// a cancellation told until a person acknowledges it, whichever counter is gone.
+// a cancellation told until a person acknowledges it, whichever counter is gone and whatever
+// answer was lost.
 #include "counter_process.h"
 #include "data/fb_connection.h"
 #include "data/fb_statement.h"
@@ -9,12 +10,14 @@
 #include "support/condition_wait.h"
 #include "support/firebird_env.h"
 #include "support/pdf_text.h"
+#include "support/tcp_tools.h"
 #include "support/test_hub.h"
 
 #include <QDir>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <memory>
@@ -51,14 +54,44 @@ protected:
         hub.sim().setFeedBody(feed.toStdString());
     }
 
-    CounterProcess& counter(const QString& folder, const QString& name, const QString& clockShift = QString())
+    CounterProcess& counter(const QString& folder, const QString& name, const QString& clockShift = QString(),
+                            const std::function<void(CounterProcess::Setup&)>& more = {})
     {
         CounterProcess::Setup s{name, hub.baseUrl(), quint16(hub.sim().port()), 3050, db};
         s.pollSecs = kPollSecs;
         s.clockShift = clockShift;
         s.automation = true;
+        if (more)
+            more(s);
         counters.push_back(std::make_unique<CounterProcess>(dir.filePath(folder), s));
         return *counters.back();
+    }
+
+    // The order printed by a counter of the pharmacy before, and cancelled on the feed now.
+    void printedThenCancelled(const QString& order, int entryId)
+    {
+        {
+            FbConnection c;
+            fbtest::configure(c, db);
+            c.open();
+            pos::PharmacyLedger ledger(c);
+            ASSERT_TRUE(ledger.prepareTables());
+            ledger.round(
+                {QStringLiteral("CAIXA"), 35, {}, {{order, QDateTime()}}, QStringLiteral("caixa"), {}});
+        }
+        putOnFeed({},
+                  QStringLiteral(
+                      R"({"id":%1,"order_id":"%2","date":"2024-03-05T14:30:00.000Z","status":"CANCELED"})")
+                      .arg(entryId)
+                      .arg(order));
+    }
+
+    static bool showsCancelled(const CounterProcess& c, const QString& order)
+    {
+        for (const QString& a : c.alerts())
+            if (a.contains(QStringLiteral("O PEDIDO Nº %1 FOI CANCELADO NA ZORU").arg(order)))
+                return true;
+        return false;
     }
 
     std::map<QString, int> printouts() const
@@ -186,26 +219,10 @@ TEST_F(PharmacyPromises, AnIdOf150CharactersOnTheFeedSwitchesNothingOff)
 TEST_F(PharmacyPromises, ACancellationIsToldUntilAPersonAcknowledgesItWhicheverCounterIsGone)
 {
     const QString order = QStringLiteral("86001");
-    {
-        // Printed by a counter of the pharmacy before.
-        FbConnection c;
-        fbtest::configure(c, db);
-        c.open();
-        pos::PharmacyLedger ledger(c);
-        ASSERT_TRUE(ledger.prepareTables());
-        ledger.round({QStringLiteral("CAIXA"), 35, {}, {{order, QDateTime()}}, QStringLiteral("caixa"), {}});
-    }
-    putOnFeed({}, QStringLiteral(
-                      R"({"id":2,"order_id":"%1","date":"2024-03-05T14:30:00.000Z","status":"CANCELED"})")
-                      .arg(order));
+    printedThenCancelled(order, 2);
     CounterProcess& first = counter(QStringLiteral("primeiro"), QStringLiteral("BALCAO 1"));
     ASSERT_TRUE(first.start());
-    auto shows = [&](CounterProcess& c) {
-        for (const QString& a : c.alerts())
-            if (a.contains(QStringLiteral("O PEDIDO Nº %1 FOI CANCELADO NA ZORU").arg(order)))
-                return true;
-        return false;
-    };
+    auto shows = [&](CounterProcess& c) { return showsCancelled(c, order); };
     ASSERT_TRUE(waitUntil([&] { return shows(first); }, 30000)) << outputs();
     const QString noted =
         QStringLiteral("SELECT COUNT(*) AS N FROM ZORU_CANCELAMENTOS WHERE ORDER_ID = '%1' AND "
@@ -230,4 +247,70 @@ TEST_F(PharmacyPromises, ACancellationIsToldUntilAPersonAcknowledgesItWhicheverC
     letCountersRun(4 * kPollSecs * 1000);
     EXPECT_FALSE(shows(first));
     EXPECT_TRUE(first.running());
+}
+
+// The noticing counter's note reaches the server and is committed there, but the commit's answer
+// is lost on the way back: a proxy between the counter and the database carries the commit and
+// throws every reply away from the step right before it. The counter gives the database up at its
+// call's bound, with nothing shown and nothing settled; once the database answers again it finds
+// its own note and shows the alert, at each refresh, until a person presses Ok there.
+TEST_F(PharmacyPromises, ANoteWhoseCommitAnswerIsLostIsToldOnceTheDatabaseAnswersAgain)
+{
+    const QString order = QStringLiteral("87001");
+    printedThenCancelled(order, 3);
+    TcpProxy proxy(3050);
+    CounterProcess& c = counter(QStringLiteral("balcao"), QStringLiteral("BALCAO 1"), QString(),
+                                [&](CounterProcess::Setup& s) {
+                                    s.dbPort = proxy.port();
+                                    s.pauseAt = QStringLiteral("note-commit");
+                                });
+    ASSERT_TRUE(c.start());
+    const QString notes =
+        QStringLiteral("SELECT COUNT(*) AS N FROM ZORU_CANCELAMENTOS WHERE ORDER_ID = '%1'").arg(order);
+    ASSERT_TRUE(waitUntil([&] { return c.pausedAt() == QLatin1String("note-commit"); }, 60000)) << outputs();
+    EXPECT_EQ(count(notes), 0) << "written, not committed yet";
+
+    proxy.dropReplies(true);
+    c.release();
+    ASSERT_TRUE(waitUntil([&] { return count(notes) == 1; }, 30000)) << "the commit reached the server\n"
+                                                                     << outputs();
+    // No answer: at its call's bound the counter takes the database for down, and tells nothing yet.
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return c.state()
+                .value(QStringLiteral("lb_Pendentes"))
+                .toString()
+                .contains(QStringLiteral("não responde"));
+        },
+        60000))
+        << outputs();
+    EXPECT_GT(proxy.repliesDropped(), 0);
+    EXPECT_FALSE(showsCancelled(c, order));
+
+    // The database answers again: the note is this counter's own, due, and shown.
+    proxy.dropReplies(false);
+    ASSERT_TRUE(waitUntil([&] { return showsCancelled(c, order); }, 90000)) << outputs();
+    EXPECT_LT(count(QStringLiteral("SELECT DATEDIFF(SECOND, MOMENTO, CURRENT_TIMESTAMP) AS N FROM "
+                                   "ZORU_CANCELAMENTOS WHERE ORDER_ID = '%1'")
+                        .arg(order)),
+              60)
+        << "told as this counter's own note, not as another's once a minute old";
+    const QString open =
+        QStringLiteral("SELECT COUNT(*) AS N FROM ZORU_CANCELAMENTOS WHERE ORDER_ID = '%1' AND "
+                       "CIENTE_EM IS NULL AND ESTACAO = 'BALCAO 1'")
+            .arg(order);
+    EXPECT_EQ(count(open), 1);
+    letCountersRun(3 * kPollSecs * 1000);
+    EXPECT_TRUE(showsCancelled(c, order)) << "until a person presses Ok";
+    EXPECT_EQ(count(notes), 1);
+
+    c.pressOkOnAlerts();
+    const QString acknowledged =
+        QStringLiteral("SELECT COUNT(*) AS N FROM ZORU_CANCELAMENTOS WHERE ORDER_ID = '%1' AND "
+                       "CIENTE_EM IS NOT NULL AND CIENTE_POR = 'BALCAO 1'")
+            .arg(order);
+    ASSERT_TRUE(waitUntil([&] { return count(acknowledged) == 1; }, 30000)) << outputs();
+    letCountersRun(2 * kPollSecs * 1000);
+    EXPECT_FALSE(showsCancelled(c, order));
+    EXPECT_TRUE(c.running());
 }

@@ -144,8 +144,17 @@ void TcpProxy::run()
             bool ok = true;
             if (pc.revents & (POLLIN | POLLHUP | POLLERR))
                 ok = forward(pairs[i].first, pairs[i].second);
-            if (ok && (pu.revents & (POLLIN | POLLHUP | POLLERR)))
-                ok = forward(pairs[i].second, pairs[i].first);
+            if (ok && (pu.revents & (POLLIN | POLLHUP | POLLERR))) {
+                if (m_dropReplies) {
+                    char buf[16384];
+                    const ssize_t n = read(pairs[i].second, buf, sizeof(buf));
+                    ok = n > 0;
+                    if (ok)
+                        m_dropped += n;
+                } else {
+                    ok = forward(pairs[i].second, pairs[i].first);
+                }
+            }
             if (!ok) {
                 close(pairs[i].first);
                 close(pairs[i].second);

@@ -34,6 +34,11 @@ public:
     void cut();
     // Stops (or resumes) forwarding while keeping every connection open.
     void freeze(bool on);
+    // While on, what the clients send still reaches the server, and what the server sends back is
+    // read and thrown away: requests are carried out, their answers lost on the way.
+    void dropReplies(bool on) { m_dropReplies = on; }
+    // Bytes of the server's thrown away so far.
+    qint64 repliesDropped() const { return m_dropped; }
 
 private:
     void run();
@@ -45,6 +50,8 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_cut{false};
     std::atomic<bool> m_frozen{false};
+    std::atomic<bool> m_dropReplies{false};
+    std::atomic<qint64> m_dropped{0};
     std::thread m_thread;
 };
 
