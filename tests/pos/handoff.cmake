@@ -1,5 +1,5 @@
 zoru_test(handoff_test frm_faturar_test.cpp handoff_flow_test.cpp handoff_concurrent_test.cpp fbclient_missing_test.cpp
-  handoff_process_test.cpp handoff_log_test.cpp handoff_first_test.cpp handoff_fixture.cpp pos_fixture.cpp window_selection.cpp)
+  handoff_process_test.cpp handoff_log_test.cpp handoff_first_test.cpp handoff_fixture.cpp pos_fixture.cpp window_selection.cpp SLOW)
 
 # A workstation in a process of its own, for the tests that kill one or run two at once (built
 # wherever those tests are).
