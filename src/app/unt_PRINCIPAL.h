@@ -18,13 +18,16 @@
 namespace pos {
 class CounterLane;
 struct FeedCancellation;
+struct HandOffResult;
 struct LateDecision;
+struct PosOrder;
 struct RoundOutcome;
 } // namespace pos
 
 class ClickLabel;
 class ControlList;
 class QComboBox;
+class QDeadlineTimer;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -264,6 +267,14 @@ private:
     void prepareItemRows();
 
     // [hand-off and printout]
+    // The hand-off's steps. The selected order when a hand-off may start with it; none when it may
+    // not, the operator told why and the button enabled again.
+    std::optional<orders::ListedOrder> orderForHandOff();
+    // The journal, the database and the hub, in their order, then what became of the order told.
+    void sendToPos(const QString& zoruId, const QString& orderId, const pos::PosOrder& posOrder,
+                   bool production, const QDeadlineTimer& deadline);
+    // Tells what became of the order; a sent one empties the panel and rebuilds the list.
+    void tellHandOffOutcome(const pos::HandOffResult& r, const QString& orderId);
     // Empties the lists and the panel after a hand-off; the amount labels lose their titles too.
     void clearAfterHandOff();
     // This counter among the pharmacy's counters, on a lane of its own, made at its first use.

@@ -84,6 +84,7 @@ void closeLibrary(void* library)
 std::mutex g_mutex; // guards the load and g_why
 std::atomic<Firebird::IMaster*> g_master{nullptr};
 QString g_why;
+std::atomic<bool> g_failed{false}; // the last load failed
 std::atomic<void (*)()> g_loadedHook{nullptr};
 
 // Every status vector asks for the master interface, from any thread: once loaded, no lock.
@@ -98,6 +99,7 @@ Firebird::IMaster* load()
     void* library = openLibrary(libraryName(), why);
     if (!library) {
         g_why = why;
+        g_failed = true;
         return nullptr;
     }
     // The library stays loaded for the life of the process: interfaces taken from it live as long.
@@ -105,11 +107,13 @@ Firebird::IMaster* load()
     if (!entry) {
         closeLibrary(library);
         g_why = QStringLiteral("fb_get_master_interface ausente");
+        g_failed = true;
         return nullptr;
     }
     Firebird::IMaster* master = entry();
     if (!master)
         g_why = QStringLiteral("fb_get_master_interface sem resultado");
+    g_failed = !master;
     g_master.store(master, std::memory_order_release);
     if (master)
         if (void (*hook)() = g_loadedHook.load())
@@ -142,6 +146,11 @@ Firebird::IMaster* fbLoadMaster()
 QString fbClientProblem()
 {
     return load() ? QString() : fbClientMissingText();
+}
+
+QString fbClientLastProblem()
+{
+    return g_failed ? fbClientMissingText() : QString();
 }
 
 void fbSetLoadedHook(void (*hook)())

@@ -20,6 +20,11 @@ Firebird::IMaster* fbLoadMaster();
 // Empty when the client is loaded (loading it now if it was not), else the operator's message.
 QString fbClientProblem();
 
+// fbClientProblem() as the last load found it, loading nothing: empty when the client is loaded or
+// no load was tried yet. Work that runs by itself asks this, so a missing library costs it nothing
+// per round; the operator's own database operations try the load again.
+QString fbClientLastProblem();
+
 // "BIBLIOTECA DO FIREBIRD (fbclient) NÃO ENCONTRADA ..." with the file that was looked for.
 QString fbClientMissingText();
 

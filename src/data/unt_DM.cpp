@@ -59,6 +59,13 @@ bool tryOpen(FbConnection& c)
 
 bool dm::openSuiteDatabase(FbConnection& c, OpenFor who)
 {
+    // Without the client library no password can help and the server is not asked: known without
+    // a probe. Work that runs by itself does not try the load again once it failed (the operator's
+    // own operation does). A missing library says nothing of the server: its health is left alone.
+    if (who == OpenFor::Background && !fbClientLastProblem().isEmpty())
+        return false;
+    if (!fbClientProblem().isEmpty())
+        return false;
     DbHealth& health = DbHealth::instance();
     if (who == OpenFor::Background && !health.mayTry())
         return false;
@@ -79,10 +86,9 @@ bool dm::openSuiteDatabase(FbConnection& c, OpenFor who)
         setParams(c, servidor, caminho, dm::SenhaBancoReserva());
         open = tryOpen(c);
     }
-    // A missing client library says nothing of the server.
     if (open)
         health.reportAnswered();
-    else if (fbClientProblem().isEmpty())
+    else
         health.reportFailed();
     return open;
 }

@@ -17,6 +17,7 @@ QString SenhaBancoReserva();
 // SenhaBancoReserva. True when it is open; never throws, never tells the operator. Work that runs by
 // itself gives up at once while the database is taken to be down and its next probe is not due
 // (DbHealth); the operator's own operation always tries. Either way the outcome is reported there.
+// Without the client library it gives up at once and no server is asked.
 enum class OpenFor { Background, Operator };
 bool openSuiteDatabase(FbConnection& c, OpenFor who = OpenFor::Background);
 

@@ -175,24 +175,7 @@ QWidget* HistoryWindow::buildSendsTab()
     setTextColor(m_message, winColor(palette::kRed));
     m_message->hide();
 
-    m_model = new pos::HistoryModel(this);
-    m_table = new QTableView(sends);
-    m_table->setObjectName(QStringLiteral("historyTable"));
-    m_table->setModel(m_model);
-    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_table->setAlternatingRowColors(true);
-    m_table->verticalHeader()->hide();
-    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->setWordWrap(false);
-    QHeaderView* header = m_table->horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::Interactive);
-    // Amounts are never cut: the total column is as wide as its widest text, and stays so.
-    header->setSectionResizeMode(TotalColumn, QHeaderView::Fixed);
-    header->setStretchLastSection(false);
-    header->setHighlightSections(false);
-    setTextColor(header, winColor(palette::kDeepBlue));
-    header->setFont(strong);
+    buildSendsTable(sends, strong);
 
     m_summary = new QLabel(sends);
     m_summary->setObjectName(QStringLiteral("historySummary"));
@@ -214,6 +197,28 @@ QWidget* HistoryWindow::buildSendsTab()
     settle->addStretch(1);
     col->addLayout(settle);
     return sends;
+}
+
+void HistoryWindow::buildSendsTable(QWidget* sends, const QFont& headerFont)
+{
+    m_model = new pos::HistoryModel(this);
+    m_table = new QTableView(sends);
+    m_table->setObjectName(QStringLiteral("historyTable"));
+    m_table->setModel(m_model);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_table->setAlternatingRowColors(true);
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->setWordWrap(false);
+    QHeaderView* header = m_table->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    // Amounts are never cut: the total column is as wide as its widest text, and stays so.
+    header->setSectionResizeMode(TotalColumn, QHeaderView::Fixed);
+    header->setStretchLastSection(false);
+    header->setHighlightSections(false);
+    setTextColor(header, winColor(palette::kDeepBlue));
+    header->setFont(headerFont);
 }
 
 QWidget* HistoryWindow::buildStationsTab()

@@ -71,6 +71,8 @@ signals:
 private:
     // The two tabs and the window's actions, built once by the constructor.
     QWidget* buildSendsTab();
+    // The day's table in the sends tab, its header in `headerFont`.
+    void buildSendsTable(QWidget* sends, const QFont& headerFont);
     QWidget* buildStationsTab();
     void connectActions();
     void openNow();

@@ -56,18 +56,8 @@ PharmacyCounter::lateCancellations(const std::vector<FeedCancellation>& candidat
     };
     LateDecision d = decideLateCancellations(asked, look, printedAt);
     std::vector<LateCancellation> mine;
-    for (const LateCancellation& late : d.tell) {
-        try {
-            // Noted before it is shown, idempotently: a lost answer finds its note next time.
-            if (noteLateCancellation(*c, late, station, counterId()))
-                mine.push_back(late);
-        } catch (const ZoruError&) {
-            // Not noted (the database has gone, or another counter's note is still being written):
-            // asked again at the next refresh.
-            lost();
-            return std::nullopt;
-        }
-    }
+    if (!noteLateCancellations(*c, d.tell, station, mine))
+        return std::nullopt;
     OpenCancellations open;
     try {
         QSet<QString> keys = shownHere;
@@ -90,6 +80,24 @@ PharmacyCounter::lateCancellations(const std::vector<FeedCancellation>& candidat
     d.tell = std::move(open.due);
     d.open = std::move(open.open);
     return d;
+}
+
+bool PharmacyCounter::noteLateCancellations(FbConnection& c, const std::vector<LateCancellation>& tell,
+                                            const QString& station, std::vector<LateCancellation>& mine)
+{
+    for (const LateCancellation& late : tell) {
+        try {
+            // Noted before it is shown, idempotently: a lost answer finds its note next time.
+            if (noteLateCancellation(c, late, station, counterId()))
+                mine.push_back(late);
+        } catch (const ZoruError&) {
+            // Not noted (the database has gone, or another counter's note is still being written):
+            // asked again at the next refresh.
+            lost();
+            return false;
+        }
+    }
+    return true;
 }
 
 bool PharmacyCounter::acknowledgeCancellation(const QString& key, const QString& station)

@@ -183,6 +183,23 @@ bool noteLateCancellation(FbConnection& c, const LateCancellation& late, const Q
     return true;
 }
 
+namespace {
+
+// A note of ZORU_CANCELAMENTOS on the statement's current row.
+LateCancellation noteFromRow(const FbStatement& s)
+{
+    LateCancellation late;
+    late.cancellation = {s.asString(QStringLiteral("ORDER_ID")).trimmed(),
+                         s.asString(QStringLiteral("ZORU_ID")).trimmed(),
+                         s.asString(QStringLiteral("STATUS")).trimmed()};
+    late.sent = s.asString(QStringLiteral("ENVIADO")) == QLatin1String("S");
+    late.at = s.value(QStringLiteral("FEITO_EM")).toDateTime();
+    late.timeKnown = late.at.time() != QTime(0, 0);
+    return late;
+}
+
+} // namespace
+
 OpenCancellations readOpenCancellations(FbConnection& c, const QSet<QString>& keys, const QString& station,
                                         const QString& counterId, int escalateSecs)
 {
@@ -216,13 +233,7 @@ OpenCancellations readOpenCancellations(FbConnection& c, const QSet<QString>& ke
             s.setText(QStringLiteral("K%1").arg(i), orderIds[i]);
         s.execute();
         for (s.first(); !s.eof(); s.next()) {
-            LateCancellation late;
-            late.cancellation = {s.asString(QStringLiteral("ORDER_ID")).trimmed(),
-                                 s.asString(QStringLiteral("ZORU_ID")).trimmed(),
-                                 s.asString(QStringLiteral("STATUS")).trimmed()};
-            late.sent = s.asString(QStringLiteral("ENVIADO")) == QLatin1String("S");
-            late.at = s.value(QStringLiteral("FEITO_EM")).toDateTime();
-            late.timeKnown = late.at.time() != QTime(0, 0);
+            LateCancellation late = noteFromRow(s);
             if (!keys.contains(late.cancellation.key()))
                 continue;
             out.open.insert(late.cancellation.key());

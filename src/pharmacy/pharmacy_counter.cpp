@@ -122,176 +122,226 @@ QString PharmacyCounter::printFailureMessage(const QString& orderId, const QStri
         .arg(orderId, why);
 }
 
-RoundOutcome PharmacyCounter::run(const RefreshFacts& facts)
-{
+// One refresh's round, handed from step to step.
+struct PharmacyCounter::Round {
+    Round(QDateTime at, PrintedOrders file) : now(std::move(at)), today(now.date()), local(std::move(file)) {}
+
     RoundOutcome out;
     QStringList failures;
+    QDateTime now; // the moment of this refresh, taken before any wait
+    QDate today;
+    PrintedOrders local;
+    bool localRead = false;
+    QStringList candidates; // what this counter would print by itself
+    QList<QPair<QString, QDateTime>> unshared;
+    QStringList toPrint; // what it prints now: the claims it won, or without the tables its candidates
+    QString token;
+    PharmacyLedger* shared = nullptr; // none once the database is lost
+};
+
+RoundOutcome PharmacyCounter::run(const RefreshFacts& facts)
+{
+    Round r = startRound(facts);
+    r.toPrint = r.candidates;
+    r.shared = ledger();
+    if (r.shared)
+        shareRound(r, facts);
+    printWon(r, facts);
+    releaseUnprinted(r);
+    endRound(r);
+    return std::move(r.out);
+}
+
+PharmacyCounter::Round PharmacyCounter::startRound(const RefreshFacts& facts)
+{
     // The moment of this refresh, taken before any wait.
     const QDateTime now = zclock::now();
-    const QDate today = now.date();
-    PrintedOrders local = m_localFile.isEmpty() ? PrintedOrders() : PrintedOrders(m_localFile);
-    const bool localRead = local.load();
-    if (!localRead && facts.autoPrint)
-        failures << unreadableFile(local.path());
-    const QStringList candidates =
-        localRead && facts.autoPrint
-            ? local.toPrint(fitting(facts.pending, out.messages)).mid(0, RoundRequest::kSlots)
-            : QStringList();
-    QList<QPair<QString, QDateTime>> unshared;
+    Round r(now, m_localFile.isEmpty() ? PrintedOrders() : PrintedOrders(m_localFile));
+    r.localRead = r.local.load();
+    if (!r.localRead && facts.autoPrint)
+        r.failures << unreadableFile(r.local.path());
+    if (r.localRead && facts.autoPrint)
+        r.candidates = r.local.toPrint(fitting(facts.pending, r.out.messages)).mid(0, RoundRequest::kSlots);
     // A file of an older version may hold an id the tables cannot: it stays in the file alone.
-    if (localRead)
-        for (const auto& u : local.unshared(RoundRequest::kSlots))
+    if (r.localRead)
+        for (const auto& u : r.local.unshared(RoundRequest::kSlots))
             if (fitsTables(u.first))
-                unshared << u;
+                r.unshared << u;
+    return r;
+}
 
-    QStringList toPrint = candidates;
-    QString token;
-    PharmacyLedger* shared = ledger();
-    if (shared) {
+void PharmacyCounter::shareRound(Round& r, const RefreshFacts& facts)
+{
+    try {
+        const RoundAnswer a = r.shared->round(
+            {facts.station, facts.intervalSecs, r.candidates, r.unshared, counterId(), QString()});
+        r.out.databaseAnswered = true;
+        r.out.activeStations = a.activeStations;
+        r.toPrint = a.claimed;
+        r.token = a.token;
+        r.out.sameNameCounters = a.sameName;
+        QString why;
+        QStringList sharedNow;
+        for (const auto& u : r.unshared)
+            sharedNow << u.first;
+        r.local.markShared(sharedNow, r.today, why);
+        // Printed elsewhere: kept here too, so a database gone later does not print them again.
+        QHash<QString, Printout> learned;
+        for (auto it = a.others.cbegin(); it != a.others.cend(); ++it)
+            if (it->printed)
+                learned.insert(it.key(), Printout{it->moment, it->station, false});
+        r.local.add(learned, r.today, why);
+    } catch (const ZoruError&) {
+        lost();
+        r.shared = nullptr;
+    }
+}
+
+void PharmacyCounter::printWon(Round& r, const RefreshFacts& facts)
+{
+    if (r.toPrint.isEmpty())
+        return;
+    std::vector<OrderRead> reads;
+    try {
+        reads = m_ports.readOrders(r.toPrint);
+    } catch (const std::exception&) {
+        // The hub is busy or gone: these orders are read again at the next refresh.
+    }
+    for (const OrderRead& read : reads)
+        if (!printOne(r, facts, read))
+            break;
+}
+
+bool PharmacyCounter::printOne(Round& r, const RefreshFacts& facts, const OrderRead& read)
+{
+    // Not read this time: tried again at the next refresh, without a word (the list itself
+    // tells when the hub is down).
+    if (read.failed() || read.status != 200 || read.json.isEmpty())
+        return true;
+    QStringList lines;
+    try {
+        lines = orderPrintoutLines(read.json, facts.clockCaption);
+    } catch (const ZoruError& e) {
+        r.failures << printFailureMessage(read.orderId, e.text());
+        return true;
+    }
+    const Printout mine{r.now, facts.station, true};
+    switch (beforePaper(r, read.orderId, mine)) {
+    case BeforePaper::Print:
+        break;
+    case BeforePaper::Skip:
+        return true;
+    case BeforePaper::Stop:
+        return false;
+    }
+    bool finished = true;
+    try {
+        finished = m_ports.print(lines);
+    } catch (const ZoruError& e) {
+        QString why;
+        if (!r.shared && !r.local.remove(read.orderId, r.today, why)) {
+            // Recorded as printed, though it was not: only the operator can print it now.
+            r.failures << QStringLiteral("A IMPRESSÃO AUTOMÁTICA DO PEDIDO Nº %1 FALHOU:\r%2\rIMPRIMA-O "
+                                         "PELO BOTÃO \"Imprimir Pedido\"!!!")
+                              .arg(read.orderId, e.text());
+        } else {
+            r.failures << printFailureMessage(read.orderId, e.text());
+        }
+        // The printer that refused one refuses the rest: they wait for the next refresh.
+        return false;
+    }
+    r.out.printed << read.orderId;
+    bool goOn = true;
+    if (!finished) {
+        // Left to finish on its own and kept as printed; the rest waits for the next refresh
+        // rather than for the same silent printer.
+        r.failures << printerSilentMessage(read.orderId);
+        goOn = false;
+    }
+    if (r.shared && !recordPrinted(r, facts, read.orderId, mine))
+        goOn = false;
+    return goOn;
+}
+
+PharmacyCounter::BeforePaper PharmacyCounter::beforePaper(Round& r, const QString& orderId,
+                                                          const Printout& mine)
+{
+    if (!r.shared) {
+        // Without the pharmacy's claim, the file is the record made before the paper: a crash
+        // while printing never prints it twice.
+        QString why;
+        if (!r.local.add(orderId, mine, why)) {
+            r.failures << unwritableFile(r.local.path(), why);
+            return BeforePaper::Stop;
+        }
+        return BeforePaper::Print;
+    }
+    // Still this counter's, right before the paper: a claim that outlived its lease while
+    // the orders were read may be another counter's now, and that counter prints it.
+    try {
+        return r.shared->confirm(orderId, r.token) ? BeforePaper::Print : BeforePaper::Skip;
+    } catch (const ZoruError&) {
+        lost();
+        r.shared = nullptr;
+        return BeforePaper::Stop; // unconfirmed, never printed: its lease runs out and it is printed once
+    }
+}
+
+bool PharmacyCounter::recordPrinted(Round& r, const RefreshFacts& facts, const QString& orderId,
+                                    const Printout& mine)
+{
+    // The claim was the record before the paper; now the printout itself, here and there.
+    bool goOn = true;
+    QString why;
+    if (!r.local.add(orderId, mine, why)) {
+        r.failures << unwritableFile(r.local.path(), why);
+        goOn = false;
+    }
+    try {
+        r.shared->round(
+            {facts.station, facts.intervalSecs, {}, {{orderId, QDateTime()}}, counterId(), QString()});
+        r.local.markShared({orderId}, r.today, why);
+    } catch (const ZoruError&) {
+        // Shared at the next round that reaches the database.
+        lost();
+        r.shared = nullptr;
+    }
+    return goOn;
+}
+
+void PharmacyCounter::releaseUnprinted(Round& r)
+{
+    // Claims won but not printed go back at once, so another counter need not wait for them.
+    if (!r.shared)
+        return;
+    for (const QString& id : r.toPrint) {
+        if (r.out.printed.contains(id))
+            continue;
         try {
-            const RoundAnswer a = shared->round(
-                {facts.station, facts.intervalSecs, candidates, unshared, counterId(), QString()});
-            out.databaseAnswered = true;
-            out.activeStations = a.activeStations;
-            toPrint = a.claimed;
-            token = a.token;
-            out.sameNameCounters = a.sameName;
-            QString why;
-            QStringList sharedNow;
-            for (const auto& u : unshared)
-                sharedNow << u.first;
-            local.markShared(sharedNow, today, why);
-            // Printed elsewhere: kept here too, so a database gone later does not print them again.
-            QHash<QString, Printout> learned;
-            for (auto it = a.others.cbegin(); it != a.others.cend(); ++it)
-                if (it->printed)
-                    learned.insert(it.key(), Printout{it->moment, it->station, false});
-            local.add(learned, today, why);
+            r.shared->release(id, r.token);
         } catch (const ZoruError&) {
             lost();
-            shared = nullptr;
+            break; // taken over after the bound
         }
     }
+}
 
-    std::vector<OrderRead> reads;
-    if (!toPrint.isEmpty()) {
-        try {
-            reads = m_ports.readOrders(toPrint);
-        } catch (const std::exception&) {
-            // The hub is busy or gone: these orders are read again at the next refresh.
-        }
-    }
-    bool stopped = false;
-    for (const OrderRead& read : reads) {
-        if (stopped)
-            break;
-        // Not read this time: tried again at the next refresh, without a word (the list itself
-        // tells when the hub is down).
-        if (read.failed() || read.status != 200 || read.json.isEmpty())
-            continue;
-        QStringList lines;
-        try {
-            lines = orderPrintoutLines(read.json, facts.clockCaption);
-        } catch (const ZoruError& e) {
-            failures << printFailureMessage(read.orderId, e.text());
-            continue;
-        }
-        const Printout mine{now, facts.station, true};
-        QString why;
-        if (!shared) {
-            // Without the pharmacy's claim, the file is the record made before the paper: a crash
-            // while printing never prints it twice.
-            if (!local.add(read.orderId, mine, why)) {
-                failures << unwritableFile(local.path(), why);
-                break;
-            }
-        }
-        if (shared) {
-            // Still this counter's, right before the paper: a claim that outlived its lease while
-            // the orders were read may be another counter's now, and that counter prints it.
-            bool mine = false;
-            try {
-                mine = shared->confirm(read.orderId, token);
-            } catch (const ZoruError&) {
-                lost();
-                shared = nullptr;
-                break; // unconfirmed, never printed: its lease runs out and it is printed once
-            }
-            if (!mine)
-                continue;
-        }
-        bool finished = true;
-        try {
-            finished = m_ports.print(lines);
-        } catch (const ZoruError& e) {
-            if (!shared && !local.remove(read.orderId, today, why)) {
-                // Recorded as printed, though it was not: only the operator can print it now.
-                failures << QStringLiteral("A IMPRESSÃO AUTOMÁTICA DO PEDIDO Nº %1 FALHOU:\r%2\rIMPRIMA-O "
-                                           "PELO BOTÃO \"Imprimir Pedido\"!!!")
-                                .arg(read.orderId, e.text());
-            } else {
-                failures << printFailureMessage(read.orderId, e.text());
-            }
-            // The printer that refused one refuses the rest: they wait for the next refresh.
-            stopped = true;
-            continue;
-        }
-        out.printed << read.orderId;
-        if (!finished) {
-            // Left to finish on its own and kept as printed; the rest waits for the next refresh
-            // rather than for the same silent printer.
-            failures << printerSilentMessage(read.orderId);
-            stopped = true;
-        }
-        if (shared) {
-            // The claim was the record before the paper; now the printout itself, here and there.
-            if (!local.add(read.orderId, mine, why)) {
-                failures << unwritableFile(local.path(), why);
-                stopped = true;
-            }
-            try {
-                shared->round({facts.station,
-                               facts.intervalSecs,
-                               {},
-                               {{read.orderId, QDateTime()}},
-                               counterId(),
-                               QString()});
-                local.markShared({read.orderId}, today, why);
-            } catch (const ZoruError&) {
-                // Shared at the next round that reaches the database.
-                lost();
-                shared = nullptr;
-            }
-        }
-    }
-    // Claims won but not printed go back at once, so another counter need not wait for them.
-    if (shared) {
-        for (const QString& id : toPrint) {
-            if (out.printed.contains(id))
-                continue;
-            try {
-                shared->release(id, token);
-            } catch (const ZoruError&) {
-                lost();
-                break; // taken over after the bound
-            }
-        }
-    }
-
-    if (!candidates.isEmpty() || !toPrint.isEmpty() || !failures.isEmpty())
-        diaglog::write(QStringLiteral("impressao"),
-                       QStringLiteral("automática: a imprimir %1; reivindicados %2 (%3); impressos %4%5")
-                           .arg(candidates.join(QLatin1Char(',')), toPrint.join(QLatin1Char(',')),
-                                shared ? QStringLiteral("na farmácia") : QStringLiteral("sem o banco"),
-                                out.printed.join(QLatin1Char(',')),
-                                failures.isEmpty() ? QString() : QStringLiteral("; ") + failures.first()));
-    if (!out.printed.isEmpty() && failures.isEmpty())
+void PharmacyCounter::endRound(Round& r)
+{
+    if (!r.candidates.isEmpty() || !r.toPrint.isEmpty() || !r.failures.isEmpty())
+        diaglog::write(
+            QStringLiteral("impressao"),
+            QStringLiteral("automática: a imprimir %1; reivindicados %2 (%3); impressos %4%5")
+                .arg(r.candidates.join(QLatin1Char(',')), r.toPrint.join(QLatin1Char(',')),
+                     r.shared ? QStringLiteral("na farmácia") : QStringLiteral("sem o banco"),
+                     r.out.printed.join(QLatin1Char(',')),
+                     r.failures.isEmpty() ? QString() : QStringLiteral("; ") + r.failures.first()));
+    if (!r.out.printed.isEmpty() && r.failures.isEmpty())
         m_failing = false;
-    if (!failures.isEmpty() && !m_failing) {
+    if (!r.failures.isEmpty() && !m_failing) {
         m_failing = true;
-        out.messages << failures.first();
+        r.out.messages << r.failures.first();
     }
-    return out;
 }
 
 QString PharmacyCounter::counterId() const

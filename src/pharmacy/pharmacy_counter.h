@@ -104,6 +104,28 @@ public:
     QList<StationSeen> stations(int days = 7);
 
 private:
+    // The round's steps, in their order: this counter's file read, the round with the pharmacy's
+    // tables, the printouts of what it won, the claims not printed given back, the word for the
+    // operator.
+    struct Round;
+    Round startRound(const RefreshFacts& facts);
+    void shareRound(Round& r, const RefreshFacts& facts);
+    void printWon(Round& r, const RefreshFacts& facts);
+    // False when the rest waits for the next refresh.
+    bool printOne(Round& r, const RefreshFacts& facts, const OrderRead& read);
+    // The record made before the paper: this counter's file, or its claim confirmed.
+    enum class BeforePaper { Print, Skip, Stop };
+    BeforePaper beforePaper(Round& r, const QString& orderId, const Printout& mine);
+    // The printout recorded here and shared; false when this counter's file could not take it.
+    bool recordPrinted(Round& r, const RefreshFacts& facts, const QString& orderId, const Printout& mine);
+    void releaseUnprinted(Round& r);
+    void endRound(Round& r);
+
+    // Notes each cancellation to tell in the pharmacy's table, this counter's own notes in `mine`;
+    // false when the database was lost.
+    bool noteLateCancellations(FbConnection& c, const std::vector<LateCancellation>& tell,
+                               const QString& station, std::vector<LateCancellation>& mine);
+
     PharmacyLedger* ledger();
     FbConnection* connection();
     void lost();

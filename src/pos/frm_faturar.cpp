@@ -67,37 +67,13 @@ void TfrmPRINCIPAL::SpBTN_FaturarClick()
     Tdm_Velcarion_Zoru& dm = *dm_Velcarion_Zoru;
 
     // Everything the hand-off needs is taken now, before its first wait: a refresh, a load or a
-    // filter change must not be able to put another order under it. Without a selected row there
-    // is no telling which feed entry to commit.
-    const std::optional<orders::ListedOrder> order = selectedOrder();
-    if (cl_Itens->itemCount() == 0 || !order) {
-        showAttention(utf8(kSelecione));
-        SpBTN_Faturar->setEnabled(true);
+    // filter change must not be able to put another order under it.
+    const std::optional<orders::ListedOrder> order = orderForHandOff();
+    if (!order)
         return;
-    }
     const QString zoruId = order->zoruId;
     const QString orderId = order->orderId;
-    // A refresh may have put another order on the selected row since the panel was loaded: the
-    // feed entry committed and the rows written must be those of one and the same order.
-    if (orderId != loadedOrderId) {
-        showAttention(utf8(kSelecione));
-        SpBTN_Faturar->setEnabled(true);
-        return;
-    }
     const QString status = order->statusText;
-    // An entry the hub gave no id cannot be committed: refused before anything is touched.
-    if (zoruId.trimmed().isEmpty()) {
-        showAttention(pos::missingFeedIdText(orderId));
-        SpBTN_Faturar->setEnabled(true);
-        return;
-    }
-
-    if (status == QLatin1String("Cancelado")) {
-        setStayOnTop(this, false);
-        showAttention(utf8(kStatusRecusado) + status);
-        SpBTN_Faturar->setEnabled(true);
-        return;
-    }
     // A date or amount that cannot be read ends the hand-off before anything is touched.
     const pos::PosOrder posOrder = pos::buildPosOrder(
         dm.FDMemTableJson_Detalhes_Pedido, dm.FDMemTableJson_Itens, orderId, status, zclock::now());
@@ -107,6 +83,38 @@ void TfrmPRINCIPAL::SpBTN_FaturarClick()
         return;
     }
 
+    sendToPos(zoruId, orderId, posOrder, production, deadline);
+}
+
+std::optional<orders::ListedOrder> TfrmPRINCIPAL::orderForHandOff()
+{
+    const auto refuse = [this](const QString& why) {
+        showAttention(why);
+        SpBTN_Faturar->setEnabled(true);
+        return std::nullopt;
+    };
+    // Without a selected row there is no telling which feed entry to commit.
+    const std::optional<orders::ListedOrder> order = selectedOrder();
+    if (cl_Itens->itemCount() == 0 || !order)
+        return refuse(utf8(kSelecione));
+    // A refresh may have put another order on the selected row since the panel was loaded: the
+    // feed entry committed and the rows written must be those of one and the same order.
+    if (order->orderId != loadedOrderId)
+        return refuse(utf8(kSelecione));
+    // An entry the hub gave no id cannot be committed: refused before anything is touched.
+    if (order->zoruId.trimmed().isEmpty())
+        return refuse(pos::missingFeedIdText(order->orderId));
+    if (order->statusText == QLatin1String("Cancelado")) {
+        setStayOnTop(this, false);
+        return refuse(utf8(kStatusRecusado) + order->statusText);
+    }
+    return order;
+}
+
+void TfrmPRINCIPAL::sendToPos(const QString& zoruId, const QString& orderId, const pos::PosOrder& posOrder,
+                              bool production, const QDeadlineTimer& deadline)
+{
+    Tdm_Velcarion_Zoru& dm = *dm_Velcarion_Zoru;
     pos::Journal journal;
     pos::JournalEntry entry = pos::Journal::newEntry(zoruId, posOrder);
     // The database first: one that cannot be opened stops the hand-off with the order still on
@@ -129,7 +137,11 @@ void TfrmPRINCIPAL::SpBTN_FaturarClick()
     const QString schemaNotice = ownschema::takeNotice();
     if (!schemaNotice.isEmpty())
         showAttention(schemaNotice);
+    tellHandOffOutcome(r, orderId);
+}
 
+void TfrmPRINCIPAL::tellHandOffOutcome(const pos::HandOffResult& r, const QString& orderId)
+{
     switch (r.outcome) {
     case pos::HandOffOutcome::HubRefused:
         showAttention(utf8(kHubRecusou));

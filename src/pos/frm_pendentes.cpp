@@ -47,7 +47,7 @@ void TfrmPRINCIPAL::resolvePendingHandOffs(bool always, const pos::FeedView& fee
     // Work of its own: while the database is down it waits for the next probe instead of paying
     // the attach's time-out at every refresh; the one at start-up always tries.
     if (!dm.openConnection(always ? dm::OpenFor::Operator : dm::OpenFor::Background)) {
-        noDatabase = fbClientProblem();
+        noDatabase = fbClientLastProblem();
         if (noDatabase.isEmpty())
             noDatabase = QStringLiteral("O BANCO DE DADOS DO PDV NÃO PÔDE SER ABERTO.");
         r.left = journal.count();

@@ -2,12 +2,16 @@
 #include "support/test_hub.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QtTest>
 
 // A workstation without the Firebird client library: the program still starts, lists the hub's
-// orders and prints; a hand-off stops before the hub with a message that names the library.
+// orders and prints; a hand-off stops before the hub with a message that names the library. The
+// database's server is never asked: what runs by itself knows the library is missing without a
+// probe, which would cost every round its time-out where the server does not answer.
 TEST(FirebirdClientMissing, ListAndPrintWorkAndTheHandOffSaysWhatIsMissing)
 {
     QTemporaryDir notThere;
@@ -24,6 +28,15 @@ TEST(FirebirdClientMissing, ListAndPrintWorkAndTheHandOffSaysWhatIsMissing)
         TestHub hub;
         const size_t feedBefore = hub.sim().feedSize();
         QTemporaryDir folder;
+        QTcpServer database;
+        ASSERT_TRUE(database.listen(QHostAddress::LocalHost));
+        {
+            QFile ini(folder.filePath(QStringLiteral("quentar.ini")));
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+            ini.write(QStringLiteral("[Quentar]\r\nServidor=127.0.0.1/%1\r\n")
+                          .arg(database.serverPort())
+                          .toLatin1());
+        }
         QProcess p;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("ZORU_FBCLIENT"), c.library);
@@ -46,6 +59,9 @@ TEST(FirebirdClientMissing, ListAndPrintWorkAndTheHandOffSaysWhatIsMissing)
             lines << QString::fromUtf8(p.readLine()).trimmed();
 
         ASSERT_TRUE(lines.contains(QStringLiteral("DONE"))) << lines.join(QLatin1Char('\n')).toStdString();
+        // The child's own checks (its wait for the work left to run) held.
+        EXPECT_TRUE(lines.filter(QRegularExpression(QStringLiteral(":\\d+: Failure$"))).isEmpty())
+            << lines.join(QLatin1Char('\n')).toStdString();
         EXPECT_FALSE(lines.contains(QStringLiteral("LISTED:0")));
         EXPECT_TRUE(lines.contains(QStringLiteral("PRINTED:1")));
         const QStringList boxes = lines.filter(QRegularExpression(QStringLiteral("^BOX:")));
@@ -56,5 +72,7 @@ TEST(FirebirdClientMissing, ListAndPrintWorkAndTheHandOffSaysWhatIsMissing)
         EXPECT_TRUE(lines.filter(QRegularExpression(QStringLiteral("^(ERROR|MSG):"))).isEmpty());
         // The hub was not asked: the order is still on its feed.
         EXPECT_EQ(hub.sim().feedSize(), feedBefore);
+        database.waitForNewConnection(0);
+        EXPECT_FALSE(database.hasPendingConnections()) << "the database's server was asked";
     }
 }
