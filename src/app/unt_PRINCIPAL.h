@@ -245,6 +245,13 @@ private:
     // The order documents the list showed, kept so a refresh reads only the orders whose feed
     // entries changed (orders/document_cache.h).
     orders::DocumentCache m_documents;
+    // [the details columns' order reads: orders/frm_lista_pedidos.cpp]
+    // They run after the rebuild, holding nothing; each rebuild of the table's rows counts one up,
+    // so what was read for older rows never goes into a newer rebuild's.
+    quint64 m_listGeneration = 0;
+    bool m_listDetailsReading = false; // the present rows' reads are under way
+    void readListDetails(quint64 generation, const QStringList& orderIds, bool production);
+    void listDetailsRead(quint64 generation, const std::vector<orders::ParsedRead>& reads);
 
     // [order details]
     // The item list's row template.

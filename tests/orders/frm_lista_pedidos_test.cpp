@@ -186,7 +186,7 @@ TEST_F(ListaPedidosTest, FeedAnswersBecomeTheListAsTheOperatorExpects)
         ConfigDetails = "0";
         mainWindow().cb_Filtro()->setCurrentText("Todos");
         serveFeed(kBaseline);
-        frmPRINCIPAL->ListaPedidos();
+        refreshWithDetails();
         ASSERT_EQ(rows(), QStringList{kBaselineRow});
 
         mainWindow().Timer()->stop();
@@ -203,7 +203,7 @@ TEST_F(ListaPedidosTest, FeedAnswersBecomeTheListAsTheOperatorExpects)
         mainWindow().cb_Filtro()->setCurrentText(c.combo);
         ASSERT_EQ(mainWindow().cb_Filtro()->currentText(), c.combo);
 
-        frmPRINCIPAL->ListaPedidos();
+        refreshWithDetails();
         hub->sim().setCut(zorusim::Cut::None);
 
         EXPECT_EQ(rows(), c.rows);
@@ -245,10 +245,12 @@ TEST_F(ListaPedidosTest, DetailsSettingReadsEveryOrderAndLeavesTheLastId)
 {
     ConfigDetails = "1";
     mainWindow().cb_Filtro()->setCurrentText("Todos");
-    frmPRINCIPAL->ListaPedidos();
+    refreshWithDetails();
     EXPECT_EQ(orderReads(), 5);
     EXPECT_EQ(OrderIdAtual, "7005");
-    EXPECT_EQ(PedidoAtual->Code(), "ZR-7005");
+    // The reads end beside whatever the operator does next, an order load among them: they leave
+    // its shared document as the rebuild began it.
+    EXPECT_EQ(PedidoAtual->Code(), "");
     // The money column keeps amounts longer than its width whole.
     EXPECT_EQ(rows().at(2).section('|', 6, 6), "R$ 1.234,50");
 
@@ -256,7 +258,7 @@ TEST_F(ListaPedidosTest, DetailsSettingReadsEveryOrderAndLeavesTheLastId)
     serveFeed(feed({entry("1", "7001", "d", "CREATED"), entry("2", "7002", "d", "CREATED"),
                     entry("3", "7001", "d", "PAYMENT_APPROVED")}));
     const int before = orderReads();
-    frmPRINCIPAL->ListaPedidos();
+    refreshWithDetails();
     EXPECT_EQ(orderReads(), before + 2);
     EXPECT_EQ(rows(), (QStringList{"1|7001|d||CREATED|ZR-7001|R$ 879,50|Loja Própria",
                                    "2|7002|d||CREATED|ZR-7002|R$ 12,30|iFood Farmácia",
@@ -267,7 +269,7 @@ TEST_F(ListaPedidosTest, DetailsSettingReadsEveryOrderAndLeavesTheLastId)
 TEST_F(ListaPedidosTest, AFeedThatIsNoListRaisesAndKeepsWhatWasWritten)
 {
     mainWindow().cb_Filtro()->setCurrentText("Todos");
-    frmPRINCIPAL->ListaPedidos();
+    refreshWithDetails();
     ASSERT_EQ(mainWindow().cl_Pedidos()->itemCount(), 5);
     const struct {
         QString feed;
@@ -393,7 +395,7 @@ TEST_F(ListaPedidosTest, ConcurrentOrderReadsGiveTheRowsOfReadsOneAfterAnother)
         SCOPED_TRACE(c.name);
         hub->sim().setOrderStatusFor("7001", 0);
         hub->sim().setOrderStatusFor(c.failing, c.status);
-        frmPRINCIPAL->ListaPedidos();
+        refreshWithDetails();
         const QStringList concurrent = detailColumns(rows());
         EXPECT_EQ(concurrent, sequentialDetails(ids));
         EXPECT_EQ(concurrent, c.expected);
