@@ -49,7 +49,8 @@ struct PanelCaptions;
 //   app/frm_auto_print.cpp         printing new pending orders by itself, the second copy's note
 //   app/frm_cancelamentos.cpp      cancellations on the hub after a hand-off or printout
 //   app/frm_order_watch.cpp        showWhoElseHasOrder (who else has the loaded order)
-//   orders/frm_lista_pedidos.cpp   ListaPedidos (the refresh from the hub's feed)
+//   orders/frm_lista_pedidos.cpp   ListaPedidos (the refresh from the hub's feed), the order reads
+//                                  that fill in the details columns after it
 //   orders/frm_filtros.cpp         rg_FILTROClick, cb_FiltroChange
 //   orders/frm_timer.cpp           TimerTimer, the new-order popup, a failed tick
 //   ui/frm_order_list.cpp          the order list's rows painted, selectedOrder
@@ -83,6 +84,7 @@ public:
     // True when a connection to the configured web address can be made now.
     bool isInternetOk();
     // Rebuilds the order list from the hub's feed; raises when the feed cannot be read into it.
+    // With details on it ends once the rows are written: their orders' reads go on after it.
     void ListaPedidos();
     // Settles the orders kept in this workstation's journal by what the feed just read says of
     // them (a feed not read tells nothing); tells the operator of those left when `always`, or when

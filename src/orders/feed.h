@@ -6,7 +6,6 @@
 #include <QDateTime>
 #include <QHash>
 #include <QString>
-#include <functional>
 #include <optional>
 #include <vector>
 
