@@ -9,6 +9,7 @@
 #include "hub/hub_http.h"
 #include "hub/hub_state.h"
 #include "settings/settings.h"
+#include "support/condition_wait.h"
 #include "support/main_window.h"
 #include "widgets/controls.h"
 
@@ -401,4 +402,32 @@ TEST_F(ListaPedidosTest, ConcurrentOrderReadsGiveTheRowsOfReadsOneAfterAnother)
         EXPECT_EQ(concurrent, c.expected);
         hub->sim().setOrderStatusFor(c.failing, 0);
     }
+}
+
+// The operator's order load runs beside the details reads of a refresh and is not held by them;
+// when they end after it, the loaded order's shared document and id stay the load's.
+TEST_F(ListaPedidosTest, AnOrderLoadRunsBesideTheDetailsReadsAndKeepsItsOrder)
+{
+    ConfigDetails = "1";
+    ConfigDetalhesMaxIdade = "0"; // every order read at every refresh
+    mainWindow().cb_Filtro()->setCurrentText("Todos");
+    refreshWithDetails();
+    hub->sim().setLatencyMs(2000);
+    hub->sim().resetMaxInFlight();
+    frmPRINCIPAL->ListaPedidos();
+    ASSERT_TRUE(mainWindow().listDetailsReading());
+    // All five reads are at the hub, waiting out their 2 s; the load's read is answered at once.
+    ASSERT_TRUE(waitUntil([&] { return hub->sim().maxInFlight() >= 5; }, 10000));
+    hub->sim().setLatencyMs(0);
+    mainWindow().cl_Pedidos()->setItemIndex(2);
+    frmPRINCIPAL->cl_PedidosClick();
+    EXPECT_EQ(mainWindow().loadedOrderId(), "7003");
+    EXPECT_EQ(PedidoAtual->Code(), "ZR-7003");
+    EXPECT_TRUE(mainWindow().listDetailsReading());
+
+    ASSERT_TRUE(waitForListDetails());
+    EXPECT_EQ(PedidoAtual->Code(), "ZR-7003");
+    EXPECT_EQ(OrderIdAtual, "7003");
+    EXPECT_EQ(rows().at(4).section('|', 5, 7), "ZR-7005|R$ 99,99|Vupt Market");
+    EXPECT_EQ(mainWindow().cl_Pedidos()->itemIndex(), 2);
 }
