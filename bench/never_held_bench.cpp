@@ -5,7 +5,7 @@
 // the hub:
 //   (a) the database answers; (b) the database server takes the connection and never answers;
 //   (c) the database server refuses the connection; (d) the database answers, the hub's order reads
-//   take 10 s (with details on the rebuild's own reads wait that long; so also with details off).
+//   take 10 s (the details columns' reads and auto-print's; so also with details off).
 // The printer is a stand-in that takes 200 ms per printout (the shared cups-pdf folder is left to
 // the tests).
 //   build/bench/never_held_bench [refreshes per case (4)]
@@ -58,7 +58,7 @@ struct Case {
 struct Figures {
     qint64 longestClickMs = 0;
     int clicks = 0;
-    qint64 longestRefreshMs = 0; // the refresh's own operation (feed and, with details, order reads)
+    qint64 longestRefreshMs = 0; // the refresh's own operation (the feed read and the rebuild)
 };
 
 void writeSettings(const QTemporaryDir& folder, const BenchHub& hub, quint16 reachablePort, const Case& c)
@@ -136,10 +136,12 @@ Figures runCase(const Case& c, int refreshes)
             prober->f.longestRefreshMs = std::max(prober->f.longestRefreshMs, t.elapsed());
             refreshed = true;
         });
-        // The refresh, then what it started by itself, to its end.
+        // The refresh, then what it started by itself (its lane's work, the order reads of the
+        // details columns), to its end.
         QElapsedTimer waited;
         waited.start();
-        while ((!refreshed || BusyGuard::active() || BackgroundLane::pendingEverywhere() > 0) &&
+        while ((!refreshed || BusyGuard::active() || BackgroundLane::pendingEverywhere() > 0 ||
+                (frmPRINCIPAL && MainWindowProbe(*frmPRINCIPAL).listDetailsReading())) &&
                waited.elapsed() < 120000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         // A little more of the interval, as the counter stands between refreshes.

@@ -154,6 +154,7 @@ QJsonObject state()
         s[QStringLiteral("pedidosRowHeight")] = m.cl_Pedidos()->itemHeight();
         s[QStringLiteral("pedidosSelected")] = m.cl_Pedidos()->itemIndex();
         s[QStringLiteral("pedidosRows")] = orderRows(m);
+        s[QStringLiteral("pedidosDetailsReading")] = m.listDetailsReading();
         s[QStringLiteral("itensCount")] = m.cl_Itens()->itemCount();
         s[QStringLiteral("imprimirRect")] = globalRect(m.SpBTN_Imprimir());
         s[QStringLiteral("faturarRect")] = globalRect(m.SpBTN_Faturar());

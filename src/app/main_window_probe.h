@@ -55,6 +55,8 @@ public:
     QAction* Sair() const { return m_w.Sair; }
 
     int& ContadorSegundos() const { return m_w.ContadorSegundos; }
+    // The order reads that fill in the list's details columns after a rebuild are under way.
+    bool listDetailsReading() const { return m_w.m_listDetailsReading; }
     QString& RetornoFeed() const { return m_w.RetornoFeed; }
     OrderRows& orderRows() const { return *m_w.orderRows; }
     ItemRowTemplate& itemRow() const { return m_w.itemRow; }

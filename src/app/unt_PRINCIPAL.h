@@ -52,7 +52,8 @@ struct PanelCaptions;
 //   app/frm_auto_print.cpp         printing new pending orders by itself, the second copy's note
 //   app/frm_cancelamentos.cpp      cancellations on the hub after a hand-off or printout
 //   app/frm_order_watch.cpp        showWhoElseHasOrder (who else has the loaded order)
-//   orders/frm_lista_pedidos.cpp   ListaPedidos (the refresh from the hub's feed)
+//   orders/frm_lista_pedidos.cpp   ListaPedidos (the refresh from the hub's feed), the order reads
+//                                  that fill in the details columns after it
 //   orders/frm_filtros.cpp         rg_FILTROClick, cb_FiltroChange
 //   orders/frm_timer.cpp           TimerTimer, the new-order popup, a failed tick
 //   ui/frm_order_list.cpp          the order list's rows painted, selectedOrder
@@ -86,6 +87,7 @@ public:
     // True when a connection to the configured web address can be made now.
     bool isInternetOk();
     // Rebuilds the order list from the hub's feed; raises when the feed cannot be read into it.
+    // With details on it ends once the rows are written: their orders' reads go on after it.
     void ListaPedidos();
     // Settles the orders kept in this workstation's journal by what the feed just read says of
     // them (a feed not read tells nothing); tells the operator of those left when `always`, or when
@@ -248,6 +250,13 @@ private:
     // The order documents the list showed, kept so a refresh reads only the orders whose feed
     // entries changed (orders/document_cache.h).
     orders::DocumentCache m_documents;
+    // [the details columns' order reads: orders/frm_lista_pedidos.cpp]
+    // They run after the rebuild, holding nothing; each rebuild of the table's rows counts one up,
+    // so what was read for older rows never goes into a newer rebuild's.
+    quint64 m_listGeneration = 0;
+    bool m_listDetailsReading = false; // the present rows' reads are under way
+    void readListDetails(quint64 generation, const QStringList& orderIds, bool production);
+    void listDetailsRead(quint64 generation, const std::vector<orders::ParsedRead>& reads);
 
     // [order details]
     // The item list's row template.

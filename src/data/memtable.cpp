@@ -142,6 +142,28 @@ void MemTable::setValue(const QString& field, const QString& value)
     m_rows[currentRow()][f] = def.kind == Kind::Text ? value.left(def.size) : value;
 }
 
+int MemTable::setValuesByKey(const QString& keyField, const QStringList& fields,
+                             const QHash<QString, QStringList>& values)
+{
+    const int key = fieldIndex(keyField);
+    std::vector<int> columns;
+    for (const QString& f : fields)
+        columns.push_back(fieldIndex(f));
+    int written = 0;
+    for (QStringList& row : m_rows) {
+        const auto it = values.constFind(row[key]);
+        if (it == values.constEnd())
+            continue;
+        for (size_t c = 0; c < columns.size() && qsizetype(c) < it->size(); ++c) {
+            const Field& def = m_fields[size_t(columns[c])];
+            row[columns[c]] =
+                def.kind == Kind::Text ? it->at(qsizetype(c)).left(def.size) : it->at(qsizetype(c));
+        }
+        ++written;
+    }
+    return written;
+}
+
 std::vector<MemTable::Term> MemTable::parseFilter(const QString& text) const
 {
     std::vector<Term> terms;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -44,6 +45,11 @@ public:
     // painting a row never changes which order the load or the hand-off would read.
     QString valueAt(int recNo, const QString& field) const;
     void setValue(const QString& field, const QString& value);
+    // Writes `values[key]` under `fields` into every record, shown by the filter or not, whose
+    // `keyField` is a key of `values`; returns how many records were written. As with setValue, the
+    // view is not filtered again, and the current record stays where it is.
+    int setValuesByKey(const QString& keyField, const QStringList& fields,
+                       const QHash<QString, QStringList>& values);
 
     // Filter: a text of  FIELD = 'value'  terms joined by OR, compared without regard to case.
     // An empty text with filtering on lets every record through. Throws ConversionError on a

@@ -160,25 +160,13 @@ void publish(const FeedRead& read, const std::vector<OrderExtras>& extras, bool 
 
 } // namespace
 
-std::vector<FeedEntry> rebuildOrderList(const QString& feedText, bool details, bool production,
-                                        const QString& comboText, MemTable& list, MemTable& cancelled,
-                                        EntryMoments* moments, DocumentCache* documents,
-                                        const std::function<void()>& listedBeforeReads)
+namespace {
+
+// The tables published, the moments and the feed handed back; throws for a feed read only in part.
+std::vector<FeedEntry> listFeed(FeedRead read, std::vector<OrderExtras> extras, bool details,
+                                const QString& comboText, MemTable& list, MemTable& cancelled,
+                                EntryMoments* moments)
 {
-    FeedRead read = readFeedWithoutFreezing(feedText);
-    // The order reads come before the tables are touched: they wait for the hub, and a repaint
-    // meanwhile must find the tables as the last rebuild left them, or, with documents kept, as
-    // this rebuild lists the feed with them (the same rows, in the same order, as it ends with).
-    ShowKept showKept;
-    if (listedBeforeReads && !read.failed())
-        showKept = [&](const std::vector<OrderExtras>& kept) {
-            publish(read, kept, details, comboText, list, cancelled);
-            if (moments)
-                *moments = entryMoments(read.entries);
-            listedBeforeReads();
-        };
-    std::vector<OrderExtras> extras =
-        details ? readOrderExtras(read.entries, production, documents, showKept) : std::vector<OrderExtras>();
     publish(read, extras, details, comboText, list, cancelled);
     if (moments)
         *moments = entryMoments(read.entries);
@@ -191,6 +179,37 @@ std::vector<FeedEntry> rebuildOrderList(const QString& feedText, bool details, b
         throw ConversionError(error);
     }
     return entries;
+}
+
+} // namespace
+
+std::vector<FeedEntry> rebuildOrderList(const QString& feedText, bool details, bool production,
+                                        const QString& comboText, MemTable& list, MemTable& cancelled,
+                                        EntryMoments* moments, DocumentCache* documents)
+{
+    FeedRead read = readFeedWithoutFreezing(feedText);
+    // The order reads come before the tables are touched: they wait for the hub, and a repaint
+    // meanwhile must find the tables as the last rebuild left them.
+    std::vector<OrderExtras> extras =
+        details ? readOrderExtras(read.entries, production, documents) : std::vector<OrderExtras>();
+    return listFeed(std::move(read), std::move(extras), details, comboText, list, cancelled, moments);
+}
+
+std::vector<FeedEntry> rebuildOrderListFromKept(const QString& feedText, bool production,
+                                                const QString& comboText, MemTable& list, MemTable& cancelled,
+                                                EntryMoments* moments, DocumentCache& documents,
+                                                QStringList& toRead)
+{
+    FeedRead read = readFeedWithoutFreezing(feedText);
+    toRead.clear();
+    // A feed read only in part lists its rows with what is kept; the documents wait for a whole one,
+    // which alone says which orders have left.
+    if (!read.failed())
+        toRead = documents.plan(read.entries, hubrules::baseUrl(production));
+    if (!read.entries.empty())
+        OrderIdAtual = read.entries.back().orderId;
+    std::vector<OrderExtras> extras = keptExtras(read.entries, documents);
+    return listFeed(std::move(read), std::move(extras), true, comboText, list, cancelled, moments);
 }
 
 std::vector<ListedOrder> pendingRows(const MemTable& list, const std::vector<FeedEntry>& feed)

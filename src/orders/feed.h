@@ -6,11 +6,11 @@
 #include <QDateTime>
 #include <QHash>
 #include <QString>
-#include <functional>
 #include <optional>
 #include <vector>
 
 class MemTable;
+struct OrderRead;
 
 // The order list table and the table of cancelled orders, rebuilt from the hub's feed.
 namespace orders {
@@ -38,11 +38,26 @@ StatusFilter statusFilter(const QString& comboText);
 // with the last order read. Leaves OrderIdAtual at the last id.
 // With `documents`, only the orders it plans are read; the others, and those whose read failed
 // while a document is kept, show the kept document.
-// `showKept`, when given, gets each entry's values as kept before the orders still to read are
-// read (only when some are, and documents are kept at all): the list can show them meanwhile.
-using ShowKept = std::function<void(const std::vector<OrderExtras>&)>;
 std::vector<OrderExtras> readOrderExtras(const std::vector<FeedEntry>& entries, bool production,
-                                         DocumentCache* documents = nullptr, const ShowKept& showKept = {});
+                                         DocumentCache* documents = nullptr);
+
+// Each entry's values as the kept documents give them (empty for an order without one).
+std::vector<OrderExtras> keptExtras(const std::vector<FeedEntry>& entries, const DocumentCache& documents);
+
+// One order read of a rebuild, as its rows take it: the document's values when the hub answered
+// 200 with an order, else nothing (`ok` false).
+struct ParsedRead {
+    QString orderId;
+    bool ok = false;
+    OrderExtras extras;
+    QString json; // the document, to keep
+};
+// Parses the reads without the shared hub state or the window, so on any thread.
+std::vector<ParsedRead> parseOrderReads(const std::vector<OrderRead>& reads);
+// Gives the documents the reads' outcomes, then writes the details columns of those orders' rows
+// in place: the document read, the kept one after a failed read (until its bound), else empty.
+// Other rows, the row order, the view and the current record stay as they are.
+void fillInOrderReads(const std::vector<ParsedRead>& reads, DocumentCache& documents, MemTable& list);
 
 // Defines the order list table anew (its eight fields, open, empty, unfiltered) and the table of
 // cancelled orders; the rebuild starts with these.
@@ -57,14 +72,21 @@ void defineCancelledTable(MemTable& cancelled);
 // the end.
 // The moment of each listed entry, by its feed entry id ("ZORUID"), goes to `moments` when given:
 // the DATA and HORA columns hold the date cut without its zone, which gives no age.
-// With `documents` (and details on), an order is read only when its document is not kept fresh;
-// while some are read, the tables show the kept ones (rows being read empty) and `listedBeforeReads`
-// is called, so the list can be painted from them; the same rows then fill in.
+// With `documents` (and details on), an order is read only when its document is not kept fresh.
 using EntryMoments = QHash<QString, QDateTime>;
 std::vector<FeedEntry> rebuildOrderList(const QString& feedText, bool details, bool production,
                                         const QString& comboText, MemTable& list, MemTable& cancelled,
-                                        EntryMoments* moments = nullptr, DocumentCache* documents = nullptr,
-                                        const std::function<void()>& listedBeforeReads = {});
+                                        EntryMoments* moments = nullptr, DocumentCache* documents = nullptr);
+
+// As rebuildOrderList with details on and documents kept, but without waiting for any order read:
+// every row shows its order's kept document, or nothing, and `toRead` gets the orders the
+// documents plan to read, once each, in feed order (none for a feed that cannot be read whole).
+// Their outcomes go to parseOrderReads and fillInOrderReads, which fill those rows in place.
+// Leaves OrderIdAtual at the last entry's order and no other shared hub state touched.
+std::vector<FeedEntry> rebuildOrderListFromKept(const QString& feedText, bool production,
+                                                const QString& comboText, MemTable& list, MemTable& cancelled,
+                                                EntryMoments* moments, DocumentCache& documents,
+                                                QStringList& toRead);
 
 // An order as a row of the list holds it, read once and then passed as a value: what the order
 // load and the hand-off act on, whatever a refresh, a filter or a paint does to the table meanwhile.

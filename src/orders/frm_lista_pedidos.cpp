@@ -15,10 +15,14 @@
 #include "widgets/unt_ATENCAO.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QScopeGuard>
+#include <QThreadPool>
 #include <QTime>
 #include <QTimer>
+#include <memory>
 
 namespace {
 
@@ -118,24 +122,32 @@ void TfrmPRINCIPAL::ListaPedidos()
     listed.pageSize = failed.pageSize;
     failed.outcome = Outcome::Unreadable;
     const bool details = ConfigDetails != QLatin1String("0");
+    const bool production = ModoProducao != 0;
     if (details)
         m_documents.setMaxAgeMinutes(ConfigDetalhesMaxIdade.toInt());
     else
         m_documents.clear(); // nothing to show them in: the memory goes back
-    // The rows kept show right after the feed; those being read fill in, in place, when their
-    // reads end.
-    auto listedBeforeReads = [this, &list] {
-        cl_Pedidos->setItemCount(list.recordCount());
-        cl_Pedidos->viewport()->update();
-    };
+    // From here the rows are this rebuild's: reads still under way for older ones are dropped.
+    const quint64 generation = ++m_listGeneration;
+    m_listDetailsReading = false;
+    // With details on, the rows list the feed at once with the kept documents; the orders still to
+    // read are read after the rebuild, without holding the operator, and their rows fill in then.
+    QStringList toRead;
     try {
-        listed.feed = orders::rebuildOrderList(
-            RetornoFeed, details, ModoProducao != 0, cb_Filtro->currentText(), list,
-            dm_Velcarion_Zoru->FDMemTable_ItensCancelados, &m_listMoments, &m_documents, listedBeforeReads);
+        if (details)
+            listed.feed = orders::rebuildOrderListFromKept(
+                RetornoFeed, production, cb_Filtro->currentText(), list,
+                dm_Velcarion_Zoru->FDMemTable_ItensCancelados, &m_listMoments, m_documents, toRead);
+        else
+            listed.feed =
+                orders::rebuildOrderList(RetornoFeed, false, production, cb_Filtro->currentText(), list,
+                                         dm_Velcarion_Zoru->FDMemTable_ItensCancelados, &m_listMoments);
     } catch (const std::exception& e) {
         failed.failure = QString::fromUtf8(e.what());
         throw;
     }
+    if (!toRead.isEmpty())
+        readListDetails(generation, toRead, production);
     noList.dismiss();
     m_waitClock.listed(m_listMoments);
     cl_Pedidos->setItemCount(list.recordCount());
@@ -145,4 +157,54 @@ void TfrmPRINCIPAL::ListaPedidos()
     announceRefresh(std::move(listed));
     if (!Timer->isActive())
         Timer->start();
+}
+
+void TfrmPRINCIPAL::readListDetails(quint64 generation, const QStringList& orderIds, bool production)
+{
+    m_listDetailsReading = true;
+    QPointer<TfrmPRINCIPAL> self(this);
+    auto allFailed = [orderIds] {
+        std::vector<orders::ParsedRead> reads;
+        for (const QString& id : orderIds) {
+            orders::ParsedRead failed;
+            failed.orderId = id;
+            reads.push_back(std::move(failed));
+        }
+        return reads;
+    };
+    auto readsEnded = [self, generation](std::vector<OrderRead> reads) {
+        if (!self || self->m_listGeneration != generation)
+            return; // a newer rebuild has its own rows and reads
+        // Parsed away from the window's thread, then back to it through the application object,
+        // which outlives the window.
+        QThreadPool::globalInstance()->start([self, generation, reads = std::move(reads)] {
+            auto parsed = std::make_shared<std::vector<orders::ParsedRead>>(orders::parseOrderReads(reads));
+            if (QCoreApplication* app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(app, [self, generation, parsed] {
+                    if (self)
+                        self->listDetailsRead(generation, *parsed);
+                });
+        });
+    };
+    try {
+        if (!HubClient)
+            throw HubError(QStringLiteral("CLIENTE DA ZORU NÃO CRIADO!!!"));
+        // Within the batch's own deadline; they touch no shared hub state, so the operator's own
+        // operations run beside them.
+        HubClient->startOrderReads(production, orderIds, std::move(readsEnded));
+    } catch (const ZoruError&) {
+        listDetailsRead(generation, allFailed());
+    }
+}
+
+void TfrmPRINCIPAL::listDetailsRead(quint64 generation, const std::vector<orders::ParsedRead>& reads)
+{
+    // Checked again: a rebuild may have begun while they were parsed.
+    if (generation != m_listGeneration || !dm_Velcarion_Zoru)
+        return;
+    m_listDetailsReading = false;
+    // Only the details columns of these orders' rows change: the count, the order of the rows and
+    // the selection stay.
+    orders::fillInOrderReads(reads, m_documents, dm_Velcarion_Zoru->FDMemTableJson_Lista_Pedidos);
+    cl_Pedidos->viewport()->update();
 }

@@ -1,6 +1,7 @@
 // The order reads of a list rebuild with the details setting on.
 #include "common/errors.h"
 #include "common/text.h"
+#include "data/memtable.h"
 #include "hub/RootUnit.h"
 #include "hub/ZoruUNT.h"
 #include "hub/hub_rules.h"
@@ -55,23 +56,21 @@ bool parseRead(const OrderRead& read, OrderExtras& x, std::unique_ptr<TRootDTO>&
     }
 }
 
-// Each entry's values: its order's kept document, else what was read of it now.
-std::vector<OrderExtras> shownExtras(const std::vector<FeedEntry>& entries, const DocumentCache* documents,
-                                     const QHash<QString, OrderExtras>& readNow)
+} // namespace
+
+std::vector<OrderExtras> keptExtras(const std::vector<FeedEntry>& entries, const DocumentCache& documents)
 {
     std::vector<OrderExtras> extras;
     extras.reserve(entries.size());
     for (const FeedEntry& e : entries) {
-        const DocumentCache::Kept* kept = documents ? documents->find(e.orderId) : nullptr;
-        extras.push_back(kept ? kept->extras : readNow.value(e.orderId));
+        const DocumentCache::Kept* kept = documents.find(e.orderId);
+        extras.push_back(kept ? kept->extras : OrderExtras());
     }
     return extras;
 }
 
-} // namespace
-
 std::vector<OrderExtras> readOrderExtras(const std::vector<FeedEntry>& entries, bool production,
-                                         DocumentCache* documents, const ShowKept& showKept)
+                                         DocumentCache* documents)
 {
     // An order listed twice (one entry per status) is read once: within one rebuild the hub
     // answers the same document for it.
@@ -83,8 +82,6 @@ std::vector<OrderExtras> readOrderExtras(const std::vector<FeedEntry>& entries, 
             ids << e.orderId;
         }
     const QStringList toRead = documents ? documents->plan(entries, hubrules::baseUrl(production)) : ids;
-    if (documents && showKept && !toRead.isEmpty() && documents->maxAgeMinutes() > 0)
-        showKept(shownExtras(entries, documents, {}));
 
     // Each row shows its own order's document: a read that failed leaves the row empty, never
     // with the order before it (or with the document kept, while it is young enough).
@@ -103,12 +100,60 @@ std::vector<OrderExtras> readOrderExtras(const std::vector<FeedEntry>& entries, 
             documents->readFailed(read.orderId);
     }
 
-    std::vector<OrderExtras> extras = shownExtras(entries, documents, readNow);
+    std::vector<OrderExtras> extras;
+    extras.reserve(entries.size());
+    for (const FeedEntry& e : entries) {
+        const DocumentCache::Kept* kept = documents ? documents->find(e.orderId) : nullptr;
+        extras.push_back(kept ? kept->extras : readNow.value(e.orderId));
+    }
     if (!entries.empty())
         OrderIdAtual = entries.back().orderId;
     if (documents)
         documents->trim();
     return extras;
+}
+
+std::vector<ParsedRead> parseOrderReads(const std::vector<OrderRead>& reads)
+{
+    std::vector<ParsedRead> out;
+    out.reserve(reads.size());
+    for (const OrderRead& read : reads) {
+        ParsedRead p;
+        p.orderId = read.orderId;
+        // What parseRead takes for an order, from the read itself instead of the shared state.
+        if (!read.failed() && read.status == 200 && !read.json.isEmpty()) {
+            try {
+                TRootDTO doc;
+                doc.fill(OrderText(read.json));
+                p.extras = {doc.Code(), moneyText(doc.ValuesAmount()->Total()), doc.ChannelOut()->Name()};
+                p.json = read.json;
+                p.ok = true;
+            } catch (const ZoruError&) {
+            }
+        }
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
+void fillInOrderReads(const std::vector<ParsedRead>& reads, DocumentCache& documents, MemTable& list)
+{
+    QHash<QString, QStringList> values;
+    for (const ParsedRead& r : reads) {
+        if (r.ok)
+            documents.store(r.orderId, r.extras, r.json);
+        else
+            documents.readFailed(r.orderId);
+        const DocumentCache::Kept* kept = documents.find(r.orderId);
+        const OrderExtras x = kept ? kept->extras : OrderExtras();
+        values.insert(r.orderId, {x.code, x.total, x.marketplace});
+    }
+    if (list.isOpen() && list.fieldCount() > 0)
+        list.setValuesByKey(
+            QStringLiteral("ORDERID"),
+            {QStringLiteral("CODIGOZORU"), QStringLiteral("TOTALLISTA"), QStringLiteral("MARKETPLACE")},
+            values);
+    documents.trim();
 }
 
 } // namespace orders

@@ -4,7 +4,9 @@
 // is not answering, and stops saying it once it answers.
 #include "app/application.h"
 #include "app/unt_PRINCIPAL.h"
+#include "common/busy.h"
 #include "data/db_health.h"
+#include "data/unt_DM.h"
 #include "hub/hub_state.h"
 #include "settings/settings.h"
 #include "settings/unt_CONFIG.h"
@@ -15,11 +17,14 @@
 #include "support/main_window.h"
 #include "support/tcp_tools.h"
 #include "support/test_hub.h"
+#include "widgets/controls.h"
 #include "widgets/dialog_wait.h"
 
+#include <QComboBox>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -149,6 +154,71 @@ TEST_F(NeverHeld, TheStatusLineSaysTheDatabaseIsDownUntilItAnswers)
     created = false;
     DbHealth::setClockForTests({});
     proxy.cut();
+}
+
+// The order reads a refresh starts for the list's details columns hold nobody: while they are under
+// way (each takes 5 s at the hub), a click on "Configurações" opens the dialog at once; the rows
+// fill in afterwards, in place, the selection where it was. The window may go while reads are under
+// way: their end finds nothing of it.
+TEST_F(NeverHeld, TheSettingsDialogOpensAtOnceWhileTheListsOrderReadsAreUnderWay)
+{
+    quint16 refusedPort = 0;
+    {
+        QTcpServer s;
+        s.listen(QHostAddress::LocalHost);
+        refusedPort = s.serverPort(); // closed again: the database refuses
+    }
+    pointDatabaseAt(refusedPort, QStringLiteral("/tmp/QUENTAR.FDB"));
+    // A page of 5: its reads go out at once.
+    exe->write(QStringLiteral("velcarion-zoru.ini"),
+               QStringLiteral("[zoruconfig]\r\nautoimprimir=1\r\ndetails=1\r\ntimerapi=35\r\norderlist=5\r\n")
+                   .toUtf8());
+    hub.sim().setOrderLatencyMs(5000);
+    start();
+    mainWindow().cb_Filtro()->setCurrentText(QStringLiteral("Todos"));
+    postRefresh();
+    ControlList* list = mainWindow().cl_Pedidos();
+    ASSERT_TRUE(waitUntil([&] { return mainWindow().listDetailsReading() && !BusyGuard::active(); }, 20000));
+    ASSERT_EQ(list->itemCount(), 5);
+    const int rows = list->itemCount();
+    list->setItemIndex(1);
+    const QString selected = dm_Velcarion_Zoru->FDMemTableJson_Lista_Pedidos.valueAt(2, "ORDERID");
+    EXPECT_EQ(dm_Velcarion_Zoru->FDMemTableJson_Lista_Pedidos.valueAt(2, "CODIGOZORU"), "");
+
+    QElapsedTimer clicked;
+    qint64 openedAfter = -1;
+    bool readingWhenOpened = false;
+    dialogwait::setAnswerer([&](QDialog& d) {
+        if (&d == frmConfiguracoes) {
+            openedAfter = clicked.elapsed();
+            readingWhenOpened = mainWindow().listDetailsReading();
+        }
+        d.close();
+    });
+    clicked.start();
+    postClick([](qint64) { frmPRINCIPAL->spBTNConfigClick(); });
+    ASSERT_TRUE(waitUntil([&] { return openedAfter >= 0; }, 20000));
+    dialogwait::setAnswerer({});
+    // Held for the reads, the click would wait about 5 s.
+    EXPECT_LT(openedAfter, 1500);
+    EXPECT_TRUE(readingWhenOpened);
+
+    ASSERT_TRUE(waitUntil([] { return !mainWindow().listDetailsReading(); }, 70000));
+    EXPECT_EQ(list->itemCount(), rows);
+    EXPECT_EQ(list->itemIndex(), 1);
+    const MemTable& table = dm_Velcarion_Zoru->FDMemTableJson_Lista_Pedidos;
+    EXPECT_EQ(table.valueAt(2, "ORDERID"), selected);
+    for (int rec = 1; rec <= table.recordCount(); ++rec)
+        EXPECT_FALSE(table.valueAt(rec, "CODIGOZORU").isEmpty()) << rec;
+
+    // Reads under way when the window goes (every order read again).
+    ConfigDetalhesMaxIdade = QStringLiteral("0");
+    hub.sim().setOrderLatencyMs(1000);
+    postRefresh();
+    ASSERT_TRUE(waitUntil([] { return mainWindow().listDetailsReading() && !BusyGuard::active(); }, 20000));
+    destroyWindows();
+    created = false;
+    QTest::qWait(2500);
 }
 
 } // namespace

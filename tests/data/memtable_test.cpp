@@ -120,3 +120,39 @@ TEST(MemTable, NavigationLocateAndInsert)
     EXPECT_FALSE(t.isOpen());
     EXPECT_EQ(t.fieldCount(), 0);
 }
+
+// The list's details columns fill in by order id while the operator works on the list: every row of
+// the order gets them, the rows the filter hides too (a filter change shows them without a read),
+// texts are cut as setValue cuts them, and the view and the current record do not move.
+TEST(MemTable, ValuesWrittenByKeyLeaveTheViewAndTheCurrentRecord)
+{
+    MemTable t;
+    t.addField("ORDERID", 10);
+    t.addField("STATUS", 20);
+    t.addField("TOTALLISTA", 10, MemTable::Kind::Money);
+    t.addField("MARKETPLACE", 5);
+    t.open();
+    for (const char* row : {"1|CREATED", "2|CANCELED", "3|CREATED", "4|CREATED"}) {
+        t.append();
+        t.setValue("ORDERID", QString::fromLatin1(row).section('|', 0, 0));
+        t.setValue("STATUS", QString::fromLatin1(row).section('|', 1, 1));
+        t.post();
+    }
+    t.setFilter("STATUS = 'CREATED'");
+    t.setFiltered(true);
+    t.moveTo(2); // order 3
+    ASSERT_EQ(t.value("ORDERID"), "3");
+    const int written = t.setValuesByKey(
+        "ORDERID", {"TOTALLISTA", "MARKETPLACE"},
+        {{"2", {"R$ 1.234.567,89", "iFood Farmácia"}}, {"3", {"R$ 9,90", "Rappi"}}, {"9", {"R$ 1,00", "x"}}});
+    EXPECT_EQ(written, 2);
+    EXPECT_EQ(t.recordCount(), 3);
+    EXPECT_EQ(t.recNo(), 2);
+    EXPECT_EQ(t.value("ORDERID"), "3");
+    EXPECT_EQ(t.value("TOTALLISTA"), "R$ 9,90");
+    EXPECT_EQ(column(t, "MARKETPLACE"), (QStringList{"", "Rappi", ""}));
+    t.setFiltered(false);
+    EXPECT_EQ(column(t, "TOTALLISTA"), (QStringList{"", "R$ 1.234.567,89", "R$ 9,90", ""}));
+    EXPECT_EQ(column(t, "MARKETPLACE"), (QStringList{"", "iFood", "Rappi", ""}));
+    EXPECT_THROW(t.setValuesByKey("NADA", {"STATUS"}, {}), ConversionError);
+}

@@ -194,8 +194,10 @@ TEST_F(RoadTest, OneOrderFromTheFeedToThePointOfSale)
     ASSERT_TRUE(waitFor(
         [](const QJsonObject& st) {
             const int n = st.value(QLatin1String("pedidosCount")).toInt();
+            // With the rows' codes, channels and totals read.
             return st.value(QLatin1String("mainVisible")).toBool() && n > 0 &&
                    st.value(QLatin1String("pedidosEnabled")).toBool() &&
+                   !st.value(QLatin1String("pedidosDetailsReading")).toBool() &&
                    st.value(QLatin1String("lb_Pendentes")).toString() ==
                        QStringLiteral("Quantidade na Lista: %1").arg(n);
         },

@@ -9,6 +9,7 @@
 #include "hub/hub_http.h"
 #include "hub/hub_state.h"
 #include "settings/settings.h"
+#include "support/condition_wait.h"
 #include "support/main_window.h"
 #include "widgets/controls.h"
 
@@ -186,7 +187,7 @@ TEST_F(ListaPedidosTest, FeedAnswersBecomeTheListAsTheOperatorExpects)
         ConfigDetails = "0";
         mainWindow().cb_Filtro()->setCurrentText("Todos");
         serveFeed(kBaseline);
-        frmPRINCIPAL->ListaPedidos();
+        refreshWithDetails();
         ASSERT_EQ(rows(), QStringList{kBaselineRow});
 
         mainWindow().Timer()->stop();
@@ -203,7 +204,7 @@ TEST_F(ListaPedidosTest, FeedAnswersBecomeTheListAsTheOperatorExpects)
         mainWindow().cb_Filtro()->setCurrentText(c.combo);
         ASSERT_EQ(mainWindow().cb_Filtro()->currentText(), c.combo);
 
-        frmPRINCIPAL->ListaPedidos();
+        refreshWithDetails();
         hub->sim().setCut(zorusim::Cut::None);
 
         EXPECT_EQ(rows(), c.rows);
@@ -245,10 +246,12 @@ TEST_F(ListaPedidosTest, DetailsSettingReadsEveryOrderAndLeavesTheLastId)
 {
     ConfigDetails = "1";
     mainWindow().cb_Filtro()->setCurrentText("Todos");
-    frmPRINCIPAL->ListaPedidos();
+    refreshWithDetails();
     EXPECT_EQ(orderReads(), 5);
     EXPECT_EQ(OrderIdAtual, "7005");
-    EXPECT_EQ(PedidoAtual->Code(), "ZR-7005");
+    // The reads end beside whatever the operator does next, an order load among them: they leave
+    // its shared document as the rebuild began it.
+    EXPECT_EQ(PedidoAtual->Code(), "");
     // The money column keeps amounts longer than its width whole.
     EXPECT_EQ(rows().at(2).section('|', 6, 6), "R$ 1.234,50");
 
@@ -256,7 +259,7 @@ TEST_F(ListaPedidosTest, DetailsSettingReadsEveryOrderAndLeavesTheLastId)
     serveFeed(feed({entry("1", "7001", "d", "CREATED"), entry("2", "7002", "d", "CREATED"),
                     entry("3", "7001", "d", "PAYMENT_APPROVED")}));
     const int before = orderReads();
-    frmPRINCIPAL->ListaPedidos();
+    refreshWithDetails();
     EXPECT_EQ(orderReads(), before + 2);
     EXPECT_EQ(rows(), (QStringList{"1|7001|d||CREATED|ZR-7001|R$ 879,50|Loja Própria",
                                    "2|7002|d||CREATED|ZR-7002|R$ 12,30|iFood Farmácia",
@@ -267,7 +270,7 @@ TEST_F(ListaPedidosTest, DetailsSettingReadsEveryOrderAndLeavesTheLastId)
 TEST_F(ListaPedidosTest, AFeedThatIsNoListRaisesAndKeepsWhatWasWritten)
 {
     mainWindow().cb_Filtro()->setCurrentText("Todos");
-    frmPRINCIPAL->ListaPedidos();
+    refreshWithDetails();
     ASSERT_EQ(mainWindow().cl_Pedidos()->itemCount(), 5);
     const struct {
         QString feed;
@@ -393,10 +396,38 @@ TEST_F(ListaPedidosTest, ConcurrentOrderReadsGiveTheRowsOfReadsOneAfterAnother)
         SCOPED_TRACE(c.name);
         hub->sim().setOrderStatusFor("7001", 0);
         hub->sim().setOrderStatusFor(c.failing, c.status);
-        frmPRINCIPAL->ListaPedidos();
+        refreshWithDetails();
         const QStringList concurrent = detailColumns(rows());
         EXPECT_EQ(concurrent, sequentialDetails(ids));
         EXPECT_EQ(concurrent, c.expected);
         hub->sim().setOrderStatusFor(c.failing, 0);
     }
+}
+
+// The operator's order load runs beside the details reads of a refresh and is not held by them;
+// when they end after it, the loaded order's shared document and id stay the load's.
+TEST_F(ListaPedidosTest, AnOrderLoadRunsBesideTheDetailsReadsAndKeepsItsOrder)
+{
+    ConfigDetails = "1";
+    ConfigDetalhesMaxIdade = "0"; // every order read at every refresh
+    mainWindow().cb_Filtro()->setCurrentText("Todos");
+    refreshWithDetails();
+    hub->sim().setLatencyMs(2000);
+    hub->sim().resetMaxInFlight();
+    frmPRINCIPAL->ListaPedidos();
+    ASSERT_TRUE(mainWindow().listDetailsReading());
+    // All five reads are at the hub, waiting out their 2 s; the load's read is answered at once.
+    ASSERT_TRUE(waitUntil([&] { return hub->sim().maxInFlight() >= 5; }, 10000));
+    hub->sim().setLatencyMs(0);
+    mainWindow().cl_Pedidos()->setItemIndex(2);
+    frmPRINCIPAL->cl_PedidosClick();
+    EXPECT_EQ(mainWindow().loadedOrderId(), "7003");
+    EXPECT_EQ(PedidoAtual->Code(), "ZR-7003");
+    EXPECT_TRUE(mainWindow().listDetailsReading());
+
+    ASSERT_TRUE(waitForListDetails());
+    EXPECT_EQ(PedidoAtual->Code(), "ZR-7003");
+    EXPECT_EQ(OrderIdAtual, "7003");
+    EXPECT_EQ(rows().at(4).section('|', 5, 7), "ZR-7005|R$ 99,99|Vupt Market");
+    EXPECT_EQ(mainWindow().cl_Pedidos()->itemIndex(), 2);
 }

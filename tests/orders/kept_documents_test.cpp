@@ -2,6 +2,9 @@
 // reads, and that the list is the one a refresh reading every order would show.
 #include "support/list_fixture.h"
 
+#include "common/busy.h"
+#include "support/condition_wait.h"
+
 #include "app/unt_PRINCIPAL.h"
 #include "common/clock.h"
 #include "data/memtable.h"
@@ -14,6 +17,7 @@
 
 #include <QComboBox>
 #include <QSet>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 
@@ -111,7 +115,7 @@ TEST_F(KeptDocuments, AnUnchangedFeedIsReadOnceAndEachChangeCostsExactlyItsOwnRe
     ReadLog log(hub->sim());
     const int feeds = feedReads();
     for (int i = 0; i < 3; ++i)
-        frmPRINCIPAL->ListaPedidos();
+        refreshWithDetails();
     const QStringList first = log.ordersReadSinceLastLook();
     EXPECT_EQ(first.size(), 20);
     EXPECT_EQ(QSet<QString>(first.begin(), first.end()).size(), 20);
@@ -121,39 +125,39 @@ TEST_F(KeptDocuments, AnUnchangedFeedIsReadOnceAndEachChangeCostsExactlyItsOwnRe
     // A new status of one order: that order alone.
     clock.advanceSecs(2 * 60);
     hub->sim().cancelOrder(7003, "CANCELLATION_REQUEST");
-    frmPRINCIPAL->ListaPedidos();
+    refreshWithDetails();
     EXPECT_EQ(log.ordersReadSinceLastLook(), QStringList{"7003"});
 
     // A new order: that order alone.
     const QString arrived = QString::number(hub->sim().arriveOrder());
-    frmPRINCIPAL->ListaPedidos();
+    refreshWithDetails();
     EXPECT_EQ(log.ordersReadSinceLastLook(), QStringList{arrived});
-    frmPRINCIPAL->ListaPedidos();
+    refreshWithDetails();
     EXPECT_EQ(log.ordersReadSinceLastLook(), QStringList());
 
     // The bound runs per document, from its own read.
     clock.advanceSecs(4 * 60);
     const QString late = QString::number(hub->sim().arriveOrder());
-    frmPRINCIPAL->ListaPedidos();
+    refreshWithDetails();
     EXPECT_EQ(log.ordersReadSinceLastLook(), QStringList{late});
     clock.advanceSecs(4 * 60 - 1);
-    frmPRINCIPAL->ListaPedidos();
+    refreshWithDetails();
     EXPECT_EQ(log.ordersReadSinceLastLook(), QStringList());
     clock.advanceSecs(1); // 10 minutes after the first reads
-    frmPRINCIPAL->ListaPedidos();
+    refreshWithDetails();
     QStringList expired = first;
     expired.removeOne("7003");
     EXPECT_EQ(log.ordersReadSinceLastLook(), expired);
     clock.advanceSecs(2 * 60);
-    frmPRINCIPAL->ListaPedidos();
+    refreshWithDetails();
     QStringList secondWave{"7003", arrived};
     std::sort(secondWave.begin(), secondWave.end());
     EXPECT_EQ(log.ordersReadSinceLastLook(), secondWave);
 
     // 0 reads every order at every refresh.
     ConfigDetalhesMaxIdade = "0";
-    frmPRINCIPAL->ListaPedidos();
-    frmPRINCIPAL->ListaPedidos();
+    refreshWithDetails();
+    refreshWithDetails();
     EXPECT_EQ(log.ordersReadSinceLastLook().size(), 2 * 22);
 }
 
@@ -181,7 +185,7 @@ TEST_F(KeptDocuments, TheListIsTheOneARefreshReadingEveryOrderShows)
     for (const auto& s : steps) {
         SCOPED_TRACE(s.name);
         s.change(hub->sim());
-        frmPRINCIPAL->ListaPedidos();
+        refreshWithDetails();
         orders::rebuildOrderList(mainWindow().RetornoFeed(), true, false, QStringLiteral("Todos"), everyOrder,
                                  cancelled);
         const QStringList shown = painted(dm_Velcarion_Zoru->FDMemTableJson_Lista_Pedidos);
@@ -196,14 +200,14 @@ TEST_F(KeptDocuments, AFailedReadShowsTheKeptDocumentUntilTheBoundAndSaysSo)
     for (const int failure : {500, 404}) {
         SCOPED_TRACE(failure);
         hub->sim().setOrderStatusFor("7003", 0);
-        frmPRINCIPAL->ListaPedidos();
+        refreshWithDetails();
         const QString before = detailsOfOrder("7003");
         ASSERT_EQ(before, "ZR-7003|R$ 1.234,50|Rappi");
         EXPECT_EQ(toolTipOfRow(rowOfOrder("7003")), "");
 
         hub->sim().cancelOrder(7003, "CANCELLATION_REQUEST");
         hub->sim().setOrderStatusFor("7003", failure);
-        frmPRINCIPAL->ListaPedidos();
+        refreshWithDetails();
         EXPECT_EQ(detailsOfOrder("7003"), before);
         EXPECT_EQ(toolTipOfRow(rowOfOrder("7003")),
                   "Código, canal e total lidos às 14:00:00: a última leitura do pedido na Zoru falhou.");
@@ -212,11 +216,11 @@ TEST_F(KeptDocuments, AFailedReadShowsTheKeptDocumentUntilTheBoundAndSaysSo)
         // Still kept, read again at every refresh; gone once the bound has passed.
         clock.advanceSecs(9 * 60);
         const int reads = orderReads();
-        frmPRINCIPAL->ListaPedidos();
+        refreshWithDetails();
         EXPECT_EQ(orderReads(), reads + 1);
         EXPECT_EQ(detailsOfOrder("7003"), before);
         clock.advanceSecs(60);
-        frmPRINCIPAL->ListaPedidos();
+        refreshWithDetails();
         EXPECT_EQ(detailsOfOrder("7003"), "||");
         EXPECT_EQ(toolTipOfRow(rowOfOrder("7003")), "");
         // The clock's date is its own: move it back for the next case's time of day.
@@ -226,7 +230,7 @@ TEST_F(KeptDocuments, AFailedReadShowsTheKeptDocumentUntilTheBoundAndSaysSo)
 
 TEST_F(KeptDocuments, TheKeptRowsShowRightAfterTheFeedAndTheRowsBeingReadFillInInPlace)
 {
-    frmPRINCIPAL->ListaPedidos();
+    refreshWithDetails();
     ControlList* l = mainWindow().cl_Pedidos();
     l->setItemIndex(4);
     const QString arrived = QString::number(hub->sim().arriveOrder());
@@ -250,6 +254,11 @@ TEST_F(KeptDocuments, TheKeptRowsShowRightAfterTheFeedAndTheRowsBeingReadFillInI
     });
     sampler.start();
     frmPRINCIPAL->ListaPedidos();
+    // The refresh has ended with the rows written; the reads go on without holding the operator.
+    EXPECT_TRUE(mainWindow().listDetailsReading());
+    EXPECT_FALSE(BusyGuard::active());
+    EXPECT_EQ(detailsOfOrder(arrived), "||");
+    ASSERT_TRUE(waitForListDetails());
     sampler.stop();
 
     ASSERT_GE(seen.size(), 20u);
@@ -271,4 +280,32 @@ TEST_F(KeptDocuments, TheKeptRowsShowRightAfterTheFeedAndTheRowsBeingReadFillInI
     EXPECT_EQ(detailsOfOrder("7002"), "ZR-7002-B|R$ 15,50|Rappi");
     EXPECT_EQ(l->itemCount(), 22);
     EXPECT_EQ(l->itemIndex(), 4);
+}
+
+// A rebuild that begins while the reads of the one before are under way makes them stale: what
+// they read, once they end, goes neither into the new rows nor into the kept documents.
+TEST_F(KeptDocuments, ReadsThatEndAfterANewerRebuildBeganAreDropped)
+{
+    refreshWithDetails();
+    const QString arrived = QString::number(hub->sim().arriveOrder());
+    hub->sim().setOrderLatencyMs(1500);
+    hub->sim().clearLog();
+    frmPRINCIPAL->ListaPedidos();
+    ASSERT_TRUE(mainWindow().listDetailsReading());
+    // A newer rebuild of the same rows, with nothing of its own to read in their details columns.
+    ConfigDetails = "0";
+    frmPRINCIPAL->ListaPedidos();
+    EXPECT_FALSE(mainWindow().listDetailsReading());
+    // The older read has been answered, and some more time for it to come back to the window.
+    ASSERT_TRUE(waitUntil([&] { return orderReads() == 1; }, 10000));
+    QTest::qWait(500);
+    EXPECT_EQ(detailsOfOrder(arrived), "||");
+    EXPECT_EQ(detailsOfOrder("7001"), "||");
+
+    // Details on again: nothing was kept meanwhile, every order is read and its row filled in.
+    ConfigDetails = "1";
+    hub->sim().setOrderLatencyMs(0);
+    refreshWithDetails();
+    EXPECT_EQ(orderReads(), 1 + 21);
+    EXPECT_EQ(detailsOfOrder(arrived).section('|', 0, 0), "ZR-" + arrived);
 }

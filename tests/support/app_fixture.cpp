@@ -44,11 +44,16 @@ void settleAfterOperations()
         if (!settled)
             break;
         // The work started by itself on its lanes, and what it tells once it is back.
-        const bool idle = BackgroundLane::pendingEverywhere() == 0;
-        while (BackgroundLane::pendingEverywhere() > 0 && !deadline.hasExpired())
+        // So are the order reads that fill in the list's details columns.
+        auto busy = [] {
+            return BackgroundLane::pendingEverywhere() > 0 ||
+                   (frmPRINCIPAL && mainWindow().listDetailsReading());
+        };
+        const bool idle = !busy();
+        while (busy() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QCoreApplication::processEvents();
-        if (idle && BackgroundLane::pendingEverywhere() == 0)
+        if (idle && !busy())
             return;
         if (deadline.hasExpired())
             break;

@@ -3,6 +3,8 @@
 #include "app/unt_PRINCIPAL.h"
 #include "data/unt_DM.h"
 #include "settings/settings.h"
+#include "support/condition_wait.h"
+#include "support/main_window.h"
 
 #include <QTcpServer>
 
@@ -25,6 +27,17 @@ void ListFixture::TearDown()
 {
     hub.reset();
     AppFixture::TearDown();
+}
+
+void ListFixture::refreshWithDetails()
+{
+    frmPRINCIPAL->ListaPedidos();
+    EXPECT_TRUE(waitForListDetails());
+}
+
+bool ListFixture::waitForListDetails()
+{
+    return waitUntil([] { return !frmPRINCIPAL || !mainWindow().listDetailsReading(); }, 70000);
 }
 
 QStringList ListFixture::rows()

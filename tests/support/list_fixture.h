@@ -21,6 +21,10 @@ protected:
     // GET requests of the feed and of orders the hub has seen so far.
     int feedReads() const;
     int orderReads() const;
+    // A refresh of the list, then the order reads it started for its details columns, to their end.
+    static void refreshWithDetails();
+    // The details columns' order reads of the last refresh have ended (false: not within 70 s).
+    static bool waitForListDetails();
     // A feed body the hub answers instead of its own feed.
     void serveFeed(const QString& json);
 
