@@ -33,6 +33,25 @@ std::vector<OrderRead> readAll(bool production, const QStringList& ids)
     }
 }
 
+// The three values a row shows of an order's document.
+OrderExtras extrasOf(const TRootDTO& doc)
+{
+    return {doc.Code(), moneyText(doc.ValuesAmount()->Total()), doc.ChannelOut()->Name()};
+}
+
+// Each entry's values: its order's kept document, else what was read of it now.
+std::vector<OrderExtras> shownExtras(const std::vector<FeedEntry>& entries, const DocumentCache* documents,
+                                     const QHash<QString, OrderExtras>& readNow)
+{
+    std::vector<OrderExtras> extras;
+    extras.reserve(entries.size());
+    for (const FeedEntry& e : entries) {
+        const DocumentCache::Kept* kept = documents ? documents->find(e.orderId) : nullptr;
+        extras.push_back(kept ? kept->extras : readNow.value(e.orderId));
+    }
+    return extras;
+}
+
 // One read applied as getConsultaPedidoID would leave it, and parsed into a document of its own:
 // false when the read failed or found no order. A large order is parsed while the window keeps
 // painting.
@@ -47,9 +66,7 @@ bool parseRead(const OrderRead& read, OrderExtras& x, std::unique_ptr<TRootDTO>&
         OrderText order = OrderText::readWithoutFreezing(JsonRetorno);
         doc = std::make_unique<TRootDTO>();
         doc->fill(std::move(order));
-        x.code = doc->Code();
-        x.total = moneyText(doc->ValuesAmount()->Total());
-        x.marketplace = doc->ChannelOut()->Name();
+        x = extrasOf(*doc);
         return true;
     } catch (const ZoruError&) {
         return false; // ignored: the row stays empty
@@ -60,13 +77,7 @@ bool parseRead(const OrderRead& read, OrderExtras& x, std::unique_ptr<TRootDTO>&
 
 std::vector<OrderExtras> keptExtras(const std::vector<FeedEntry>& entries, const DocumentCache& documents)
 {
-    std::vector<OrderExtras> extras;
-    extras.reserve(entries.size());
-    for (const FeedEntry& e : entries) {
-        const DocumentCache::Kept* kept = documents.find(e.orderId);
-        extras.push_back(kept ? kept->extras : OrderExtras());
-    }
-    return extras;
+    return shownExtras(entries, &documents, {});
 }
 
 std::vector<OrderExtras> readOrderExtras(const std::vector<FeedEntry>& entries, bool production,
@@ -100,12 +111,7 @@ std::vector<OrderExtras> readOrderExtras(const std::vector<FeedEntry>& entries, 
             documents->readFailed(read.orderId);
     }
 
-    std::vector<OrderExtras> extras;
-    extras.reserve(entries.size());
-    for (const FeedEntry& e : entries) {
-        const DocumentCache::Kept* kept = documents ? documents->find(e.orderId) : nullptr;
-        extras.push_back(kept ? kept->extras : readNow.value(e.orderId));
-    }
+    std::vector<OrderExtras> extras = shownExtras(entries, documents, readNow);
     if (!entries.empty())
         OrderIdAtual = entries.back().orderId;
     if (documents)
@@ -125,7 +131,7 @@ std::vector<ParsedRead> parseOrderReads(const std::vector<OrderRead>& reads)
             try {
                 TRootDTO doc;
                 doc.fill(OrderText(read.json));
-                p.extras = {doc.Code(), moneyText(doc.ValuesAmount()->Total()), doc.ChannelOut()->Name()};
+                p.extras = extrasOf(doc);
                 p.json = read.json;
                 p.ok = true;
             } catch (const ZoruError&) {
