@@ -8,6 +8,7 @@
 #include "hub/ZoruUNT.h"
 #include "orders/feed.h"
 #include "pharmacy/counter_lane.h"
+#include "pos/journal_lane.h"
 #include "pharmacy/printed_orders.h"
 #include "pos/print_job.h"
 #include "settings/settings.h"
@@ -49,6 +50,9 @@ void TfrmPRINCIPAL::stopBackgroundWork()
 {
     if (m_counterLane)
         m_counterLane->stop(3000);
+    // A round cut short leaves its entries in the journal, where the next run finds them.
+    if (m_journalLane)
+        m_journalLane->stop(3000);
 }
 
 QString TfrmPRINCIPAL::secondCopyNote(const QString& orderId)

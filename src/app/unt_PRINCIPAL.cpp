@@ -3,6 +3,7 @@
 #include "common/clock.h"
 #include "orders/stage_entries.h"
 #include "pharmacy/counter_lane.h"
+#include "pos/journal_lane.h"
 
 #include "common/paths.h"
 #include "common/platform.h"

@@ -17,6 +17,8 @@
 
 namespace pos {
 class CounterLane;
+class JournalLane;
+struct ResolutionReport;
 struct FeedCancellation;
 struct HandOffResult;
 struct LateDecision;
@@ -90,15 +92,16 @@ public:
     // With details on it ends once the rows are written: their orders' reads go on after it.
     void ListaPedidos();
     // Settles the orders kept in this workstation's journal by what the feed just read says of
-    // them (a feed not read tells nothing); tells the operator of those left when `always`, or when
-    // what is left has changed since the last time.
+    // them (a feed not read tells nothing), on a lane of its own; once back, tells the operator of
+    // those left when `always`, or when what is left has changed since the last time.
     void resolvePendingHandOffs(bool always, const pos::FeedView& feed);
     void resolvePendingHandOffs(bool always);
     // The feed the last refresh read, when it read one.
     pos::FeedView feedJustRead() const;
     // The operator settles a waiting order by hand from the history: sent again, or dropped.
     void settleKeptByHand(const QString& orderId, bool sendAgain);
-    // At exit, before the windows go: ends the work started by itself (the pharmacy's lane).
+    // At exit, before the windows go: ends the work started by itself (the pharmacy's lane, the
+    // journal's).
     void stopBackgroundWork();
     // The suite's database has stopped or started answering: the status line says so.
     void showDatabaseHealth();
@@ -318,6 +321,8 @@ private:
     void refreshAfterHandOff(const QString& result);
     QString m_pendingShown;
     bool m_pendingAtStartDone = false;
+    std::unique_ptr<pos::JournalLane> m_journalLane;
+    void tellResolution(const pos::ResolutionReport& report);
 
     // [tray status after each refresh]
     int m_trayWaiting = 0; // the count the badge shows now

@@ -30,6 +30,13 @@ struct OrderRead {
     bool failed() const { return !error.isEmpty(); }
 };
 
+// What came of a commit started with TZoru::startCommitFeed.
+struct CommitAnswer {
+    qint32 status = 0; // the hub's status, when an answer below 500 came
+    QString error;     // the HubError text otherwise
+    bool notSent = false; // no answer, and the request certainly never reached the hub
+};
+
 // The hub client. Operations are synchronous for the caller but wait without freezing the window;
 // only one runs at a time: one started while another is in flight raises HubError and touches
 // nothing. A missing answer and answers of 500 and above (503 of the feed aside) raise HubError.
@@ -53,6 +60,11 @@ public:
     // Leaves the shared state alone, so it may run beside an operation.
     void startOrderReads(bool Return, const QStringList& orderIds,
                          std::function<void(std::vector<OrderRead>)> onEnd);
+    // The feed commit of one entry as putCommitFeed sends it, without waiting and without the busy
+    // guard or the shared state, so work that runs by itself may commit beside an operation:
+    // `onEnd` gets the outcome once, on this thread, within the request's own deadline.
+    void startCommitFeed(bool Return, const QString& zoruId, const QString& orderId,
+                         std::function<void(CommitAnswer)> onEnd);
     // 60 s unless a test shortens it.
     static void setBatchDeadlineMs(int ms);
     static int batchDeadlineMs();

@@ -187,3 +187,31 @@ void TZoru::applyOrderRead(const OrderRead& orderRead, TRetornos& ret)
     ret.cod_retorno = orderRead.status;
     JsonRetorno = orderRead.json;
 }
+
+void TZoru::startCommitFeed(bool Return, const QString& zoruId, const QString& orderId,
+                            std::function<void(CommitAnswer)> onEnd)
+{
+    const QString url = hubrules::feedCommitUrl(Return);
+    const QString token = hubrules::accessKey(Return);
+    try {
+        hubhttp::checkToken(token);
+    } catch (const HubError& e) {
+        CommitAnswer refused;
+        refused.error = e.text();
+        refused.notSent = true;
+        onEnd(std::move(refused));
+        return;
+    }
+    const QByteArray body = zorubody::commit(zoruId, orderId).toUtf8();
+    hubhttp::start(QByteArrayLiteral("PUT"), url, token, &body,
+                   [url, onEnd = std::move(onEnd)](const hubhttp::Outcome& out) {
+                       // Sorted as putCommitFeed raises: a status of 500 or above may have acted.
+                       CommitAnswer a;
+                       a.error = hubrules::failureText(out, url, false);
+                       if (a.error.isEmpty())
+                           a.status = out.status;
+                       else
+                           a.notSent = !out.answered() && out.notSent;
+                       onEnd(std::move(a));
+                   });
+}

@@ -11,6 +11,7 @@
 #include "pos/commit_deadline.h"
 #include "pos/handoff.h"
 #include "pos/journal.h"
+#include "pos/journal_lane.h"
 #include "settings/settings.h"
 #include "widgets/controls.h"
 #include "widgets/edge_line.h"
@@ -117,6 +118,15 @@ void TfrmPRINCIPAL::sendToPos(const QString& zoruId, const QString& orderId, con
     Tdm_Velcarion_Zoru& dm = *dm_Velcarion_Zoru;
     pos::Journal journal;
     pos::JournalEntry entry = pos::Journal::newEntry(zoruId, posOrder);
+    // A round of the journal under way (kept orders going to the point of sale by themselves)
+    // finishes first: the two never work on the journal at once. Only this wait holds the click.
+    const pos::JournalTurn turn = pos::JournalTurn::takeWaiting(
+        std::min(deadline, QDeadlineTimer(pos::kJournalTurnWaitMs)));
+    if (!turn.held()) {
+        showAttention(pos::roundUnderWayText(orderId));
+        SpBTN_Faturar->setEnabled(true);
+        return;
+    }
     // The database first: one that cannot be opened stops the hand-off with the order still on
     // the feed (IniConn has told the operator).
     dm.IniConn();

@@ -10,6 +10,7 @@
 #include "pos/commit_deadline.h"
 #include "pos/handoff.h"
 #include "pos/journal.h"
+#include "pos/journal_lane.h"
 #include "pos/pos_writer.h"
 #include "settings/settings.h"
 #include "widgets/unt_ATENCAO.h"
@@ -31,39 +32,28 @@ void TfrmPRINCIPAL::resolvePendingHandOffs(bool always)
 
 void TfrmPRINCIPAL::resolvePendingHandOffs(bool always, const pos::FeedView& feed)
 {
-    pos::Journal journal;
     // Cheap enough for every refresh: a look at one folder.
-    if (journal.count() == 0 && !QFile::exists(pos::legacyRecoveryFile()))
+    if (pos::Journal().count() == 0 && !QFile::exists(pos::legacyRecoveryFile()))
         return;
-    BusyGuard busy;
-    const QDeadlineTimer deadline(pos::kResolutionDeadlineMs);
-    const bool production = ModoProducao != 0;
-    Tdm_Velcarion_Zoru& dm = *dm_Velcarion_Zoru;
+    if (!m_journalLane)
+        m_journalLane = std::make_unique<pos::JournalLane>();
+    pos::ResolutionRound round;
+    round.always = always;
+    round.feed = feed;
+    round.production = ModoProducao != 0;
+    round.station = ConfigEstacao;
+    QPointer<TfrmPRINCIPAL> self(this);
+    m_journalLane->resolve(this, std::move(round), [self](const pos::ResolutionReport& report) {
+        if (self && report.ran)
+            self->tellResolution(report);
+    });
+}
 
-    pos::ResolutionResult r;
-    QString noDatabase;
-    // A fresh connection, as each hand-off takes: the last one may have died with the fault that
-    // left these orders waiting.
-    // Work of its own: while the database is down it waits for the next probe instead of paying
-    // the attach's time-out at every refresh; the one at start-up always tries.
-    if (!dm.openConnection(always ? dm::OpenFor::Operator : dm::OpenFor::Background)) {
-        noDatabase = fbClientLastProblem();
-        if (noDatabase.isEmpty())
-            noDatabase = QStringLiteral("O BANCO DE DADOS DO PDV NÃO PÔDE SER ABERTO.");
-        r.left = journal.count();
-    } else {
-        try {
-            pos::PosWriter writer(*dm.ConexaoBanco, ConfigEstacao);
-            r = pos::resolvePending(
-                writer, journal,
-                pos::commitBefore(pos::hubCommit(production), deadline, pos::kResolutionDeadlineMs), feed);
-        } catch (const ZoruError& e) {
-            noDatabase = e.text();
-            r.left = journal.count();
-        }
-    }
-    if (QCoreApplication::closingDown())
-        return;
+void TfrmPRINCIPAL::tellResolution(const pos::ResolutionReport& report)
+{
+    const bool always = report.always;
+    const pos::ResolutionResult& r = report.result;
+    const QString& noDatabase = report.noDatabase;
 
     QStringList lines;
     auto numbers = [](const QStringList& ids) {
@@ -120,7 +110,11 @@ void TfrmPRINCIPAL::settleKeptByHand(const QString& orderId, bool sendAgain)
     QString message;
     {
         BusyGuard busy;
-        if (!sendAgain) {
+        const pos::JournalTurn turn =
+            pos::JournalTurn::takeWaiting(QDeadlineTimer(pos::kJournalTurnWaitMs));
+        if (!turn.held()) {
+            message = pos::roundUnderWayText(orderId);
+        } else if (!sendAgain) {
             QString why;
             message =
                 pos::dropKept(journal, orderId, why)

@@ -11,10 +11,13 @@
 #include "settings/settings.h"
 #include "support/firebird_env.h"
 #include "support/main_window.h"
+#include "support/click_probe.h"
+#include "support/condition_wait.h"
 #include "support/tcp_tools.h"
 #include "widgets/controls.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTest>
@@ -22,6 +25,7 @@
 #include <QWindow>
 #include <atomic>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -89,6 +93,8 @@ protected:
     {
         frmPRINCIPAL->ListaPedidos();
         frmPRINCIPAL->resolvePendingHandOffs(always, frmPRINCIPAL->feedJustRead());
+        // The round runs on its own lane; its message comes once it is back.
+        settleAfterOperations();
     }
 
     postest::Order selectNew()
@@ -422,6 +428,97 @@ TEST_F(HandoffFaults, ResolutionNeverWritesTwice)
     EXPECT_EQ(orderRows(o.orderId).size(), 1);
 }
 
+// The journal's round runs on a lane of its own. While its commit of a kept order waits on the hub,
+// the operator's clicks are served at once; a hand-off of another order waits for that round alone,
+// then goes on. Each order ends in the database once and off the feed, the journal empty. Closing
+// the program with the round's commit unanswered ends within its bound and leaves the order kept.
+class JournalRound : public HandoffFaults {
+protected:
+    void SetUp() override
+    {
+        HandoffFaults::SetUp();
+        hubWithPutHook([this] {
+            if (!hold.load())
+                return;
+            ++held;
+            while (hold.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        });
+        UrlProducao = UrlHomologacao = hub->baseUrl();
+    }
+    void TearDown() override
+    {
+        hold = false;
+        HandoffFaults::TearDown();
+    }
+
+    // An order whose commit the hub acted on and answered with a 500: kept, not written.
+    postest::Order keptOrder()
+    {
+        const postest::Order o = selectNew();
+        hub->sim().setAfterCommitStatus(500);
+        EXPECT_EQ(handOff(), QString());
+        hub->sim().setAfterCommitStatus(0);
+        EXPECT_EQ(kept(), QStringList{o.orderId});
+        EXPECT_TRUE(orderRows(o.orderId).isEmpty());
+        return o;
+    }
+
+    // A round started as a refresh starts it, held at the hub with its commit sent.
+    void roundHeldAtTheHub()
+    {
+        hold = true;
+        closer->attentionMessages.clear();
+        frmPRINCIPAL->resolvePendingHandOffs(false);
+        ASSERT_TRUE(waitUntil([this] { return held.load() == 1; }, 15000));
+    }
+
+    std::atomic<bool> hold{false};
+    std::atomic<int> held{0};
+};
+
+TEST_F(JournalRound, HoldsNoClickAndAHandOffWaitsForItAlone)
+{
+    const postest::Order a = keptOrder();
+    roundHeldAtTheHub();
+    qint64 clickWaited = -1;
+    postClick([&clickWaited](qint64 ms) { clickWaited = ms; });
+    ASSERT_TRUE(waitUntil([&] { return clickWaited >= 0; }, 5000));
+    EXPECT_LT(clickWaited, 500);
+
+    postest::Order b = postest::pedidoPadrao(postest::uniqueOrderId());
+    b.zoruId = QStringLiteral("8813");
+    select(b);
+    closer->attentionMessages.clear();
+    mainWindow().SpBTN_Faturar()->setEnabled(true);
+    QTimer::singleShot(1000, [this] { hold = false; });
+    ASSERT_EQ(handOff(), QString());
+
+    ASSERT_EQ(orderRows(a.orderId).size(), 1);
+    ASSERT_EQ(orderRows(b.orderId).size(), 1);
+    // The round wrote its order before the hand-off wrote its own.
+    EXPECT_LT(orderRows(a.orderId)[0]["CODIGO"].toLongLong(), orderRows(b.orderId)[0]["CODIGO"].toLongLong());
+    EXPECT_TRUE(kept().isEmpty());
+    EXPECT_FALSE(onFeed(8812));
+    EXPECT_FALSE(onFeed(8813));
+    EXPECT_TRUE(closer->attentionMessages.contains(kEnviado)) << closer->attentionMessages.join("|").toStdString();
+    EXPECT_TRUE(closer->attentionMessages.contains(
+        QStringLiteral("GUARDADO(S) NESTA ESTAÇÃO E GRAVADO(S)\rAGORA NO PDV: Nº %1.").arg(a.orderId)));
+}
+
+TEST_F(JournalRound, ClosingWithItsCommitUnansweredLeavesTheOrderKept)
+{
+    const postest::Order a = keptOrder();
+    roundHeldAtTheHub();
+    QElapsedTimer closing;
+    closing.start();
+    frmPRINCIPAL->stopBackgroundWork();
+    EXPECT_LT(closing.elapsed(), 10000);
+    hold = false;
+    EXPECT_EQ(kept(), QStringList{a.orderId});
+    EXPECT_TRUE(orderRows(a.orderId).isEmpty());
+}
+
 // A minimize through the window system while the hub's answer is awaited (with details on, its
 // filter reset would rebuild the list and read orders) starts nothing inside the hand-off: the
 // commit names the order the hand-off began with, and those are the rows written.
@@ -552,7 +649,8 @@ TEST_F(HandoffFaults, RepeatedCommitAnsweredOtherwiseWaitsForA204OrTheOperator)
         hub->sim().setAfterCommitStatus(0);
         hub->sim().setRepeatedCommitStatus(c.answer);
 
-        frmPRINCIPAL->resolvePendingHandOffs(true);               // no feed read, as at start-up
+        frmPRINCIPAL->resolvePendingHandOffs(true); // no feed read, as at start-up
+        settleAfterOperations();
         ConfigOrderList = QString::number(hub->sim().feedSize()); // a full page
         refreshAndResolve();
         ConfigOrderList = pageSize; // a page shorter than asked, without the entry
