@@ -3,6 +3,7 @@
 // acknowledged them here or at another counter.
 #include "app/unt_PRINCIPAL.h"
 #include "common/busy.h"
+#include "common/diag_log.h"
 #include "pharmacy/counter_lane.h"
 #include "pharmacy/late_cancel.h"
 #include "settings/settings.h"
@@ -59,6 +60,10 @@ void TfrmPRINCIPAL::lateCancellationsFound(const pos::LateDecision& d)
             continue;
         }
         m_lateCancelSettled.insert(it.key());
+        const pos::FeedCancellation c = pos::cancellationFromKey(it.key());
+        diaglog::write(QStringLiteral("cancelamento"),
+                       QStringLiteral("pedido %1 (entrada %2): ciente dado em outro balcão; fechado aqui")
+                           .arg(c.orderId, c.zoruId));
         if (QPointer<TfrmATENCAO> alert = it.value()) {
             alert->disconnect(this);
             alert->close();
@@ -66,16 +71,28 @@ void TfrmPRINCIPAL::lateCancellationsFound(const pos::LateDecision& d)
         it = m_cancelAlerts.erase(it);
     }
     for (const pos::LateCancellation& late : d.tell)
-        showCancellationAlert(late.cancellation.key(), pos::lateCancellationText(late));
+        showCancellationAlert(late);
 }
 
-void TfrmPRINCIPAL::showCancellationAlert(const QString& key, const QString& text)
+void TfrmPRINCIPAL::showCancellationAlert(const pos::LateCancellation& late)
 {
+    const QString key = late.cancellation.key();
     // Acknowledged here a moment ago, its acknowledgement not in the table yet.
     if (m_cancelAcks.contains(key))
         return;
     QPointer<TfrmATENCAO> alert = m_cancelAlerts.value(key);
     if (!alert) {
+        // Once per alert on screen here; its repeats at each refresh are not logged.
+        const QString about =
+            QStringLiteral("pedido %1 (entrada %2, %3): ")
+                .arg(late.cancellation.orderId, late.cancellation.zoruId,
+                     late.sent ? QStringLiteral("enviado ao PDV") : QStringLiteral("impresso"));
+        diaglog::write(QStringLiteral("cancelamento"),
+                       about + (late.escalated
+                                    ? QStringLiteral("notado no balcão %1 e sem ciente no prazo, escalado a "
+                                                     "todos os balcões; mostrado ao operador deste balcão")
+                                          .arg(late.notedBy)
+                                    : QStringLiteral("mostrado ao operador deste balcão")));
         alert = new TfrmATENCAO(this);
         alert->setObjectName(QStringLiteral("frmCANCELADO"));
         alert->setAttribute(Qt::WA_DeleteOnClose);
@@ -93,7 +110,7 @@ void TfrmPRINCIPAL::showCancellationAlert(const QString& key, const QString& tex
             });
         });
     }
-    alert->showAlert(text, QStringLiteral("cancelado.wav"));
+    alert->showAlert(pos::lateCancellationText(late), QStringLiteral("cancelado.wav"));
 }
 
 void TfrmPRINCIPAL::sendCancellationAcks(const QString& station)

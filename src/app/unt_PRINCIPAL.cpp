@@ -10,6 +10,7 @@
 #include "common/text.h"
 #include "history/history_window.h"
 #include "hub/RootUnit.h"
+#include "hub/ZoruUNT.h"
 #include "notify/unt_ALERTA.h"
 #include "settings/settings.h"
 #include "settings/unt_CONFIG.h"
@@ -97,6 +98,12 @@ TfrmPRINCIPAL::~TfrmPRINCIPAL()
 {
     if (frmPRINCIPAL == this)
         frmPRINCIPAL = nullptr;
+    // The work started by itself ends first (a wait of the lane for the hub's reads with it); then
+    // the hub client, created with this window, goes with it and ends the reads still in flight:
+    // the list's find a newer generation and leave this window alone.
+    stopBackgroundWork();
+    ++m_listGeneration;
+    HubClient.reset();
 }
 
 void TfrmPRINCIPAL::buildTray()

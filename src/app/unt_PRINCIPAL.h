@@ -21,6 +21,7 @@ class JournalLane;
 struct ResolutionReport;
 struct FeedCancellation;
 struct HandOffResult;
+struct LateCancellation;
 struct LateDecision;
 struct PosOrder;
 struct RoundOutcome;
@@ -310,7 +311,7 @@ private:
     // What the check found, back on the window's thread: alerts shown, repeated or closed.
     void lateCancellationsFound(const pos::LateDecision& d);
     // Shown (or shown again, with its sound) in a window of its own, in front of any message.
-    void showCancellationAlert(const QString& key, const QString& text);
+    void showCancellationAlert(const pos::LateCancellation& late);
     // What a person acknowledged here, written to the table (kept until it is).
     void sendCancellationAcks(const QString& station);
     QSet<QString> m_lateCancelSettled; // acknowledged, here or at another counter: never asked again

@@ -1,5 +1,7 @@
 #include "data/db_health.h"
 
+#include "common/diag_log.h"
+
 #include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
@@ -81,35 +83,46 @@ bool DbHealth::down() const
     return m_down;
 }
 
+// The log's lines are written under the lock, so two threads' changes are logged in the order
+// they happened (writing one never waits on the disk).
 void DbHealth::reportAnswered()
 {
+    const qint64 now = nowMs();
     {
         std::lock_guard lock(m_mutex);
         m_probing = false;
-        m_failures = 0;
+        const int failures = std::exchange(m_failures, 0);
         if (!m_down)
             return;
         m_down = false;
+        diaglog::write(QStringLiteral("banco"),
+                       QStringLiteral("o banco do PDV responde de novo, após %1 s e %2 tentativa(s) sem "
+                                      "resposta")
+                           .arg(std::max<qint64>(0, now - m_downSince) / 1000)
+                           .arg(failures));
     }
     announce(false);
 }
 
-void DbHealth::reportFailed()
+void DbHealth::reportFailed(const QString& cause)
 {
     const qint64 now = nowMs();
-    bool wasDown = false;
     {
         std::lock_guard lock(m_mutex);
-        wasDown = m_down;
         const int step = std::min<int>(m_failures, std::size(kStepsSecs) - 1);
         const int secs = std::max(1, std::min(kStepsSecs[step], m_longestStepSecs));
         ++m_failures;
-        m_down = true;
         m_probing = false;
         m_nextProbe = now + qint64(secs) * 1000;
+        if (m_down)
+            return;
+        m_down = true;
+        m_downSince = now;
+        diaglog::write(QStringLiteral("banco"),
+                       QStringLiteral("o banco do PDV não responde: %1")
+                           .arg(cause.isEmpty() ? QStringLiteral("sem detalhe") : cause));
     }
-    if (!wasDown)
-        announce(true);
+    announce(true);
 }
 
 void DbHealth::setLongestStepSecs(int secs)

@@ -20,8 +20,10 @@ public:
     // then the probe: it tries and reports what it found).
     bool mayTry();
     bool down() const;
+    // What an attempt found. A change (down, or answering again) leaves one line in the diagnostic
+    // log, with `cause` (the failure's text) when it went down; the probes in between leave none.
     void reportAnswered();
-    void reportFailed();
+    void reportFailed(const QString& cause = QString());
     // The longest step between probes: the polling interval.
     void setLongestStepSecs(int secs);
 
@@ -43,6 +45,7 @@ private:
     mutable std::mutex m_mutex;
     bool m_down = false;
     int m_failures = 0;     // in a row, for the step
+    qint64 m_downSince = 0; // when it went down, for the log
     qint64 m_nextProbe = 0; // when the next probe is due
     bool m_probing = false; // a probe is out: the others still skip
     int m_longestStepSecs = 35;

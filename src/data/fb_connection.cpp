@@ -239,7 +239,7 @@ void FbConnection::run(const std::function<void()>& work)
         if (e.has(kFbCallTimedOut)) {
             abandon();
             // A server that stops answering mid-statement is as down as one that refuses.
-            DbHealth::instance().reportFailed();
+            DbHealth::instance().reportFailed(e.text());
         }
         throw;
     }

@@ -45,12 +45,13 @@ void setParams(FbConnection& c, const QString& servidor, const QString& caminho,
                << QStringLiteral("CharSet=ISO8859_1");
 }
 
-bool tryOpen(FbConnection& c)
+bool tryOpen(FbConnection& c, QString& failure)
 {
     try {
         c.open();
         return true;
-    } catch (const ZoruError&) {
+    } catch (const ZoruError& e) {
+        failure = e.text();
         return false;
     }
 }
@@ -80,16 +81,17 @@ bool dm::openSuiteDatabase(FbConnection& c, OpenFor who)
                            executableFolder() + QStringLiteral("QUENTAR.FDB"));
     }
     setParams(c, servidor, caminho, dm::SenhaBanco());
-    bool open = tryOpen(c);
+    QString failure;
+    bool open = tryOpen(c, failure);
     if (!open) {
         // The first failure is not shown: the reserve password is tried at once.
         setParams(c, servidor, caminho, dm::SenhaBancoReserva());
-        open = tryOpen(c);
+        open = tryOpen(c, failure);
     }
     if (open)
         health.reportAnswered();
     else
-        health.reportFailed();
+        health.reportFailed(failure);
     return open;
 }
 

@@ -42,6 +42,12 @@ struct CommitAnswer {
 // nothing. A missing answer and answers of 500 and above (503 of the feed aside) raise HubError.
 class TZoru {
 public:
+    TZoru();
+    // Ends the reads of startOrderReads still in flight (see there).
+    ~TZoru();
+    TZoru(const TZoru&) = delete;
+    TZoru& operator=(const TZoru&) = delete;
+
     void getFeedPedidos(bool Return, TRetornos& ret);
     void getConsultaPedidoID(bool Return, TRetornos& ret);
     void putCommitFeed(bool Return, TRetornos& ret);
@@ -57,7 +63,9 @@ public:
     std::vector<OrderRead> readOrders(bool Return, const QStringList& orderIds);
     // As readOrders without waiting and without the busy guard: `onEnd` gets the outcomes once, on
     // this thread, within the same deadline (never before this returns unless nothing was sent).
-    // Leaves the shared state alone, so it may run beside an operation.
+    // Leaves the shared state alone, so it may run beside an operation. The client going ends the
+    // reads still in flight at once: their requests are cancelled and `onEnd` gets them as failed,
+    // inside the destructor, so nothing waits for the deadline or for an event loop that has ended.
     void startOrderReads(bool Return, const QStringList& orderIds,
                          std::function<void(std::vector<OrderRead>)> onEnd);
     // The feed commit of one entry as putCommitFeed sends it, without waiting and without the busy
@@ -74,6 +82,10 @@ public:
 
     // True while an operation waits for the hub.
     static bool inFlight();
+
+private:
+    struct Batches;
+    std::unique_ptr<Batches> m_batches;
 };
 
 // Raises HubError for an order id made only of dots: in a URL it would name another path.

@@ -29,18 +29,12 @@ namespace {
 int g_timeoutMs = kIdleTimeoutMs;
 int g_deadlineMs = kDeadlineMs;
 QPointer<QNetworkAccessManager> g_manager;
-QPointer<QNetworkReply> g_lastReply;
 QHash<QString, bool> g_multiplexed;
 
 QString originOf(const QUrl& url)
 {
     return url.scheme() + QLatin1String("://") + url.host() + QLatin1Char(':') +
            QString::number(url.port(url.scheme() == QLatin1String("https") ? 443 : 80));
-}
-
-QNetworkReply* lastReply()
-{
-    return g_lastReply.data();
 }
 
 QNetworkAccessManager& manager()
@@ -128,21 +122,31 @@ QString tooLargeText(const QString& url)
         .arg(shownUrl(url));
 }
 
-// Hands the outcome over with its body compacted; a large body is compacted on a pool thread and
-// the outcome comes back to this (the window's) thread.
-void deliver(Outcome out, const std::function<void(const Outcome&)>& onDone)
+// Hands the outcome over with its body compacted and frees the reply; a large body is compacted on
+// a pool thread and the outcome comes back to this (the window's) thread. The reply lives until
+// then: cancel() freeing it meanwhile drops the outcome.
+void deliver(Outcome out, QNetworkReply* reply, const std::function<void(const Outcome&)>& onDone)
 {
     if (!out.answered() || out.body.size() <= kCompactInPlaceBytes) {
+        reply->deleteLater();
         if (out.answered())
             out.json = compactJson(out.body);
         onDone(out);
         return;
     }
     QObject* home = QCoreApplication::instance();
-    QThreadPool::globalInstance()->start([out = std::move(out), onDone, home]() mutable {
+    QPointer<QNetworkReply> guard(reply);
+    QThreadPool::globalInstance()->start([out = std::move(out), onDone, home, guard]() mutable {
         out.json = compactJson(out.body);
         QMetaObject::invokeMethod(
-            home, [out = std::move(out), onDone] { onDone(out); }, Qt::QueuedConnection);
+            home,
+            [out = std::move(out), onDone, guard] {
+                if (!guard)
+                    return;
+                guard->deleteLater();
+                onDone(out);
+            },
+            Qt::QueuedConnection);
     });
 }
 
@@ -159,11 +163,21 @@ struct RequestState {
     bool bodyWritten = false;
     bool tooLarge = false;
     bool overDeadline = false;
+    bool cancelled = false; // by cancel(): nobody waits for the outcome
 };
+
+// Marks a reply that cancel() ends, for its handler of "finished".
+constexpr const char* kCancelledProperty = "zoruCancelled";
 
 Outcome outcomeOf(QNetworkReply& reply, RequestState& state)
 {
     Outcome out;
+    if (state.cancelled) {
+        // Closed by the abort: nothing of it is read.
+        out.error = interruptedText(state.url);
+        state.cause = QStringLiteral("INTERROMPIDA");
+        return out;
+    }
     out.http2 = reply.attribute(QNetworkRequest::Http2WasUsedAttribute).toBool();
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     // A body cut off, a time-out or a reset after the status line is no answer: only a reply that
@@ -259,6 +273,12 @@ QString statusFailure(int status, const QString& url)
         .arg(shownUrl(url));
 }
 
+QString interruptedText(const QString& url)
+{
+    return QStringLiteral("FALHA AO FALAR COM A ZORU: A CONSULTA FOI INTERROMPIDA.\rURL: %1")
+        .arg(shownUrl(url));
+}
+
 void dropConnections()
 {
     if (g_manager)
@@ -306,8 +326,8 @@ QString shownUrl(const QString& url)
     return u.isValid() ? u.toString(QUrl::RemoveUserInfo) : url;
 }
 
-void start(const QByteArray& verb, const QString& url, const QString& token, const QByteArray* body,
-           std::function<void(const Outcome&)> onDone)
+QNetworkReply* start(const QByteArray& verb, const QString& url, const QString& token, const QByteArray* body,
+                     std::function<void(const Outcome&)> onDone)
 {
     checkToken(token);
     QNetworkRequest request{QUrl(url)};
@@ -324,7 +344,6 @@ void start(const QByteArray& verb, const QString& url, const QString& token, con
 
     QNetworkReply* reply =
         body ? manager().sendCustomRequest(request, verb, *body) : manager().sendCustomRequest(request, verb);
-    g_lastReply = reply;
     auto state = std::make_shared<RequestState>();
     state->verb = verb;
     state->url = url;
@@ -376,11 +395,25 @@ void start(const QByteArray& verb, const QString& url, const QString& token, con
         refuseBeyond(got.size());
     });
     QObject::connect(reply, &QNetworkReply::finished, reply, [reply, state, onDone] {
+        state->cancelled = reply->property(kCancelledProperty).toBool();
         Outcome out = outcomeOf(*reply, *state);
         logRequest(*state, out);
-        reply->deleteLater();
-        deliver(std::move(out), onDone);
+        // A cancelled reply is freed by cancel() itself.
+        if (!state->cancelled)
+            deliver(std::move(out), reply, onDone);
     });
+    return reply;
+}
+
+void cancel(QNetworkReply* reply)
+{
+    if (!reply)
+        return;
+    reply->setProperty(kCancelledProperty, true);
+    // A request under way finishes here and now (its handler logs it); one that has finished
+    // already (its outcome on its way back from a pool thread) only waits to be freed.
+    reply->abort();
+    delete reply;
 }
 
 Outcome send(const QByteArray& verb, const QString& url, const QString& token, const QByteArray* body)
@@ -390,22 +423,17 @@ Outcome send(const QByteArray& verb, const QString& url, const QString& token, c
     auto finished = std::make_shared<bool>(false);
     QPointer<QNetworkReply> pending;
     const bool done = waitForSignal([&](const std::function<void()>& quit) {
-        start(verb, url, token, body, [out, finished, quit](const Outcome& o) {
+        pending = start(verb, url, token, body, [out, finished, quit](const Outcome& o) {
             *out = o;
             *finished = true;
             quit();
         });
-        pending = lastReply();
     });
     if (done && *finished)
         return *out;
     // The wait ended without an answer (the program is quitting): the request may have reached the
     // hub, and nothing that arrives later may be read as its answer.
-    if (pending) {
-        QObject::disconnect(pending, nullptr, nullptr, nullptr);
-        pending->abort();
-        pending->deleteLater();
-    }
+    cancel(pending);
     Outcome none;
     none.error =
         QStringLiteral("FALHA AO FALAR COM A ZORU: A ESPERA PELA RESPOSTA FOI INTERROMPIDA.\rURL: %1")

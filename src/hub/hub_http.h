@@ -70,6 +70,9 @@ QString compactJson(const QByteArray& body);
 // The operator's text for an answer that counts as a failure.
 QString statusFailure(int status, const QString& url);
 
+// The text of a request cancelled before its answer came (cancel()).
+QString interruptedText(const QString& url);
+
 // One hub operation at a time, so the shared state is never overwritten under a caller: taking
 // the turn while another operation holds it raises HubError.
 class Turn {
@@ -82,9 +85,15 @@ public:
 };
 
 // Starts one request; `onDone` gets the outcome once (never synchronously), with the body
-// already compacted (a large one off the window's thread).
-void start(const QByteArray& verb, const QString& url, const QString& token, const QByteArray* body,
-           std::function<void(const Outcome&)> onDone);
+// already compacted (a large one off the window's thread). Returns the request's reply, which
+// frees itself once it has ended, for cancel().
+QNetworkReply* start(const QByteArray& verb, const QString& url, const QString& token, const QByteArray* body,
+                     std::function<void(const Outcome&)> onDone);
+
+// Ends a request started by start() at once, for a caller that is going away: its `onDone` is
+// never called, its log line says it was interrupted, and its reply is freed here, so nothing of it
+// waits for an event loop that may have ended. Not from inside that request's own `onDone`.
+void cancel(QNetworkReply* reply);
 
 // Starts one request and waits for it without freezing the window.
 Outcome send(const QByteArray& verb, const QString& url, const QString& token, const QByteArray* body);

@@ -5,6 +5,7 @@
 #include "hub/hub_http.h"
 #include "hub/hub_rules.h"
 
+#include <QNetworkReply>
 #include <QPointer>
 #include <QTimer>
 #include <atomic>
@@ -27,6 +28,8 @@ std::atomic<int> g_batchDeadlineMs{60000};
 // ended (its deadline passed): such an answer then finds it closed and does nothing.
 struct Batch : std::enable_shared_from_this<Batch> {
     std::vector<OrderRead> result;
+    // Each read's request while it is out, for interrupt().
+    std::vector<QPointer<QNetworkReply>> replies;
     QString token;
     size_t width = kReadsAtOnceHttp1;
     size_t next = 0, finished = 0, inFlight = 0;
@@ -36,6 +39,7 @@ struct Batch : std::enable_shared_from_this<Batch> {
 
     void record(size_t i, const hubhttp::Outcome& out)
     {
+        replies[i].clear();
         if (closed)
             return;
         --inFlight;
@@ -62,11 +66,11 @@ struct Batch : std::enable_shared_from_this<Batch> {
             try {
                 refuseDotOrderId(result[i].orderId, result[i].url);
                 std::weak_ptr<Batch> self = weak_from_this();
-                hubhttp::start(QByteArrayLiteral("GET"), result[i].url, token, nullptr,
-                               [self, i](const hubhttp::Outcome& out) {
-                                   if (auto b = self.lock())
-                                       b->record(i, out);
-                               });
+                replies[i] = hubhttp::start(QByteArrayLiteral("GET"), result[i].url, token, nullptr,
+                                            [self, i](const hubhttp::Outcome& out) {
+                                                if (auto b = self.lock())
+                                                    b->record(i, out);
+                                            });
             } catch (const HubError& e) {
                 hubhttp::Outcome failed;
                 failed.error = e.text();
@@ -87,6 +91,22 @@ struct Batch : std::enable_shared_from_this<Batch> {
         end();
     }
 
+    // The client is going: the requests still out are cancelled and freed now (their answers
+    // would have nothing to come back to, and the event loop that frees replies may have ended),
+    // and the batch ends, what has not come as failed.
+    void interrupt()
+    {
+        if (closed)
+            return;
+        for (QPointer<QNetworkReply>& reply : replies)
+            if (QNetworkReply* out = std::exchange(reply, nullptr))
+                hubhttp::cancel(out);
+        for (OrderRead& r : result)
+            if (!r.failed() && r.status == 0)
+                r.error = hubhttp::interruptedText(r.url);
+        end();
+    }
+
     void end()
     {
         if (closed)
@@ -100,6 +120,26 @@ struct Batch : std::enable_shared_from_this<Batch> {
 };
 
 } // namespace
+
+// The batches this client started and that may still be in flight.
+struct TZoru::Batches {
+    std::vector<std::weak_ptr<Batch>> started;
+};
+
+TZoru::TZoru() : m_batches(std::make_unique<Batches>())
+{
+}
+
+TZoru::~TZoru()
+{
+    // Taken out first: an ended batch's callback may start reads of its own.
+    while (!m_batches->started.empty()) {
+        const std::vector<std::weak_ptr<Batch>> batches = std::exchange(m_batches->started, {});
+        for (const std::weak_ptr<Batch>& weak : batches)
+            if (const std::shared_ptr<Batch> b = weak.lock())
+                b->interrupt();
+    }
+}
 
 void TZoru::setBatchDeadlineMs(int ms)
 {
@@ -117,6 +157,7 @@ void TZoru::startOrderReads(bool Return, const QStringList& orderIds,
     auto batch = std::make_shared<Batch>();
     batch->token = hubrules::accessKey(Return);
     batch->result.resize(size_t(orderIds.size()));
+    batch->replies.resize(size_t(orderIds.size()));
     for (qsizetype i = 0; i < orderIds.size(); ++i) {
         OrderRead& r = batch->result[size_t(i)];
         r.orderId = orderIds[i];
@@ -153,6 +194,9 @@ void TZoru::startOrderReads(bool Return, const QStringList& orderIds,
         if (keepUser)
             keepUser(std::move(r));
     };
+    std::vector<std::weak_ptr<Batch>>& started = m_batches->started;
+    std::erase_if(started, [](const std::weak_ptr<Batch>& b) { return b.expired(); });
+    started.push_back(batch);
     batch->launch();
 }
 

@@ -1,5 +1,6 @@
 // This counter's part in the pharmacy's cancellations: noting what it notices, reading what is due
 // here, and a person's acknowledgement; and the printouts by "Imprimir Pedido" they count.
+#include "common/diag_log.h"
 #include "common/errors.h"
 #include "data/fb_connection.h"
 #include "pharmacy/pharmacy_counter.h"
@@ -102,15 +103,35 @@ bool PharmacyCounter::noteLateCancellations(FbConnection& c, const std::vector<L
 
 bool PharmacyCounter::acknowledgeCancellation(const QString& key, const QString& station)
 {
+    const FeedCancellation cancellation = cancellationFromKey(key);
+    const QString about =
+        QStringLiteral("pedido %1 (entrada %2): ").arg(cancellation.orderId, cancellation.zoruId);
+    // Kept by the window and tried again at every refresh: logged once until it is written.
+    auto failed = [&](const QString& why) {
+        if (!m_ackFailureLogged.contains(key)) {
+            m_ackFailureLogged.insert(key);
+            diaglog::write(QStringLiteral("cancelamento"),
+                           about + QStringLiteral("ciente de %1 não gravado (%2); segue pendente e vai de "
+                                                  "novo na próxima atualização")
+                                       .arg(station, why));
+        }
+        return false;
+    };
     FbConnection* c = connection();
     if (!c)
-        return false;
+        return failed(QStringLiteral("sem conexão com o banco do PDV"));
     try {
-        acknowledgeLateCancellation(*c, cancellationFromKey(key), station);
+        const bool written = acknowledgeLateCancellation(*c, cancellation, station);
+        m_ackFailureLogged.remove(key);
+        diaglog::write(QStringLiteral("cancelamento"),
+                       about + (written ? QStringLiteral("ciente gravado, CIENTE_POR = %1").arg(station)
+                                        : QStringLiteral("ciente de %1; a tabela do banco não guarda quem "
+                                                         "deu ciente")
+                                              .arg(station)));
         return true;
-    } catch (const ZoruError&) {
+    } catch (const ZoruError& e) {
         lost();
-        return false;
+        return failed(e.text());
     }
 }
 

@@ -54,12 +54,12 @@ LateDecision decideLateCancellations(const std::vector<FeedCancellation>& candid
             continue;
         const auto sent = look.sent.constFind(c.orderId);
         if (sent != look.sent.constEnd()) {
-            d.tell.push_back({c, true, *sent, true});
+            d.tell.push_back({c, true, *sent, true, {}, false});
             continue;
         }
         if (printedAt)
             if (const std::optional<PrintedAt> printed = printedAt(c.orderId))
-                d.tell.push_back({c, false, printed->at, printed->timeKnown});
+                d.tell.push_back({c, false, printed->at, printed->timeKnown, {}, false});
     }
     return d;
 }

@@ -39,6 +39,10 @@ struct LateCancellation {
     bool sent = false;
     QDateTime at;
     bool timeKnown = true; // false: only the day is known (a printout noted by its day)
+    // As the table's read found it: the counter whose note it is, and whether it is due here only
+    // because nobody acknowledged it in time (another counter's note, escalated to every counter).
+    QString notedBy;
+    bool escalated = false;
 };
 
 // When an order was printed in the pharmacy, if it was.
@@ -98,8 +102,9 @@ struct OpenCancellations {
 OpenCancellations readOpenCancellations(FbConnection& c, const QSet<QString>& keys, const QString& station,
                                         const QString& counterId, int escalateSecs);
 
-// A person acknowledged it at this counter: closed everywhere. Idempotent. Throws DbError.
-void acknowledgeLateCancellation(FbConnection& c, const FeedCancellation& cancellation,
+// A person acknowledged it at this counter: closed everywhere. Idempotent. False when the table
+// keeps no states (nothing to write). Throws DbError.
+bool acknowledgeLateCancellation(FbConnection& c, const FeedCancellation& cancellation,
                                  const QString& station);
 
 // An order and feed entry back from a key.

@@ -222,8 +222,9 @@ OpenCancellations readOpenCancellations(FbConnection& c, const QSet<QString>& ke
         // The age on the server's clock: no counter's clock decides when the others are told.
         s.prepare(
             QStringLiteral(
-                "SELECT ORDER_ID, ZORU_ID, STATUS, ENVIADO, FEITO_EM, CASE WHEN BALCAO = :BALCAO OR "
-                "DATEDIFF(SECOND, MOMENTO, CURRENT_TIMESTAMP) >= :ESPERA THEN 1 ELSE 0 END AS AQUI "
+                "SELECT ORDER_ID, ZORU_ID, STATUS, ENVIADO, FEITO_EM, ESTACAO, CASE WHEN BALCAO = :BALCAO "
+                "THEN 1 WHEN DATEDIFF(SECOND, MOMENTO, CURRENT_TIMESTAMP) >= :ESPERA THEN 2 ELSE 0 END AS "
+                "AQUI "
                 "FROM ZORU_CANCELAMENTOS WHERE CIENTE_EM IS NULL AND BALCAO IS NOT NULL AND ORDER_ID IN (%1) "
                 "ORDER BY MOMENTO, ORDER_ID, ZORU_ID")
                 .arg(idList(QStringLiteral("K"), size_t(orderIds.size()))));
@@ -237,7 +238,10 @@ OpenCancellations readOpenCancellations(FbConnection& c, const QSet<QString>& ke
             if (!keys.contains(late.cancellation.key()))
                 continue;
             out.open.insert(late.cancellation.key());
-            if (s.asInt(QStringLiteral("AQUI")) == 1)
+            const int here = s.asInt(QStringLiteral("AQUI"));
+            late.notedBy = s.asString(QStringLiteral("ESTACAO")).trimmed();
+            late.escalated = here == 2;
+            if (here != 0)
                 out.due.push_back(std::move(late));
         }
         FbStatement shown(c);
@@ -258,11 +262,11 @@ OpenCancellations readOpenCancellations(FbConnection& c, const QSet<QString>& ke
     return out;
 }
 
-void acknowledgeLateCancellation(FbConnection& c, const FeedCancellation& cancellation,
+bool acknowledgeLateCancellation(FbConnection& c, const FeedCancellation& cancellation,
                                  const QString& station)
 {
     if (!hasStates(ownschema::ensure(c)))
-        return;
+        return false;
     FbStatement s(c);
     s.prepare(
         QStringLiteral("UPDATE ZORU_CANCELAMENTOS SET CIENTE_EM = CURRENT_TIMESTAMP, CIENTE_POR = :ESTACAO "
@@ -271,6 +275,7 @@ void acknowledgeLateCancellation(FbConnection& c, const FeedCancellation& cancel
     s.setText(QStringLiteral("ORDERID"), cancellation.orderId);
     s.setText(QStringLiteral("ZORUID"), cancellation.zoruId);
     s.execute();
+    return true;
 }
 
 } // namespace pos

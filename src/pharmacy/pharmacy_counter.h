@@ -141,6 +141,8 @@ private:
     bool m_tablesReady = false;
     bool m_failing = false; // one word per failure period, not one per order and refresh
     QSet<QString> m_toldTooLong;
+    // Acknowledgements whose failed write is in the log already: one line until it is written.
+    QSet<QString> m_ackFailureLogged;
 };
 
 } // namespace pos

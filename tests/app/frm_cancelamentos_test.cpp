@@ -6,9 +6,11 @@
 #include "app/application.h"
 #include "app/unt_PRINCIPAL.h"
 #include "common/busy.h"
+#include "common/diag_log.h"
 #include "data/db_health.h"
 #include "data/fb_connection.h"
 #include "data/fb_statement.h"
+#include "data/own_schema.h"
 #include "data/unt_DM.h"
 #include "history/history.h"
 #include "history/history_window.h"
@@ -27,6 +29,8 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QColor>
+#include <QFile>
+#include <QPointer>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -296,4 +300,91 @@ TEST_F(LateCancelWindow, TheAlertComesInFrontOfAMessageLeftOpenUntilAPersonPress
     s.execute();
     ASSERT_FALSE(s.eof());
     EXPECT_EQ(s.asString(QStringLiteral("CIENTE_POR")).trimmed(), ConfigEstacao);
+}
+
+// The diagnostic log follows each cancellation at this counter: shown here (once, not at each
+// refresh that repeats it), escalated from another counter's note that nobody acknowledged in
+// time, each person's acknowledgement with the station written as CIENTE_POR, and an
+// acknowledgement the database could not take (once, while it stays due, until it is written).
+TEST_F(LateCancelWindow, TheLogSaysWhereEachCancellationWasShownAndWhoAcknowledgedIt)
+{
+    std::atomic<qint64> now{1'000'000'000'000};
+    DbHealth::setClockForTests([&now] { return now.load(); });
+    TcpProxy proxy(3050);
+    pointAt(fbtest::database(), QStringLiteral("127.0.0.1/%1").arg(proxy.port()));
+    const postest::Order sent = postest::pedidoPadrao(postest::uniqueOrderId());
+    handOffNow(sent);
+    // Printed at BALCAO-2, which noted its cancellation two minutes ago; nobody acknowledged it.
+    const QString elsewhere = postest::uniqueOrderId();
+    {
+        FbConnection c;
+        ASSERT_TRUE(dm::openSuiteDatabase(c));
+        ownschema::ensure(c);
+        c.startTransaction();
+        FbStatement s(c);
+        s.prepare(QStringLiteral(
+            "INSERT INTO ZORU_CANCELAMENTOS (ORDER_ID, ZORU_ID, STATUS, ENVIADO, FEITO_EM, MOMENTO, ESTACAO, "
+            "BALCAO) VALUES (:O, '9602', 'CANCELED', 'N', CURRENT_TIMESTAMP, DATEADD(SECOND, -120, "
+            "CURRENT_TIMESTAMP), 'BALCAO-2', 'id-2')"));
+        s.setText(QStringLiteral("O"), elsewhere);
+        s.execute();
+        c.commit();
+    }
+    diaglog::open(exe->iniPath(), QStringLiteral("BALCAO 1"));
+    // Nobody at the counter: the alerts stay open through two refreshes.
+    QList<QPointer<TfrmATENCAO>> alerts;
+    dialogwait::setAnswerer([&](QDialog& d) {
+        if (d.objectName() == QLatin1String("frmCANCELADO"))
+            alerts << qobject_cast<TfrmATENCAO*>(&d);
+        else
+            d.close();
+    });
+    setFeed({entry(9601, sent.orderId, "CANCELED"), entry(9602, elsewhere, "CANCELED")});
+    refreshAndSettle();
+    refreshAndSettle();
+    ASSERT_EQ(alerts.size(), 2);
+    EXPECT_EQ(lateSounds(), 4);
+
+    // Ok pressed on both with the database gone: kept, tried at each refresh, logged once.
+    proxy.cut();
+    for (const QPointer<TfrmATENCAO>& a : alerts)
+        if (a)
+            a->close();
+    refreshAndSettle();
+    refreshAndSettle();
+    now += 60000;
+    refreshAndSettle();
+    // The database back: both written.
+    pointAt(fbtest::database());
+    now += 60000;
+    refreshAndSettle();
+    refreshAndSettle();
+    DbHealth::setClockForTests({});
+    closer.reset();
+    closer = std::make_unique<ModalCloser>();
+    ASSERT_TRUE(diaglog::flushForTests());
+    diaglog::close();
+
+    QFile f(diaglog::fileFor(exe->iniPath(), QDate::currentDate()));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(f.readAll());
+    const QStringList lines = log.split(QStringLiteral("\r\n")).filter(QStringLiteral(" cancelamento: "));
+    auto count = [&](const QString& text) { return lines.filter(text).size(); };
+    const QString ours = QStringLiteral("BALCAO 1 cancelamento: pedido %1 (entrada 9601").arg(sent.orderId);
+    const QString theirs = QStringLiteral("BALCAO 1 cancelamento: pedido %1 (entrada 9602").arg(elsewhere);
+    EXPECT_EQ(count(ours + QStringLiteral(", enviado ao PDV): mostrado ao operador deste balcão")), 1)
+        << log.toStdString();
+    EXPECT_EQ(
+        count(theirs + QStringLiteral(", impresso): notado no balcão BALCAO-2 e sem ciente no prazo, "
+                                      "escalado a todos os balcões; mostrado ao operador deste balcão")),
+        1)
+        << log.toStdString();
+    const QString acknowledged = QStringLiteral("): ciente gravado, CIENTE_POR = ") + ConfigEstacao;
+    EXPECT_EQ(count(ours + acknowledged), 1) << log.toStdString();
+    EXPECT_EQ(count(theirs + acknowledged), 1) << log.toStdString();
+    // The first write that failed stops the others until the next refresh: one line.
+    EXPECT_EQ(count(QStringLiteral("): ciente de %1 não gravado (").arg(ConfigEstacao)), 1)
+        << log.toStdString();
+    EXPECT_EQ(lines.size(), 5) << log.toStdString();
+    EXPECT_EQ(count(QStringLiteral("segue pendente")), 1);
 }

@@ -1,13 +1,17 @@
 // The program's one view of the database's health: the probes' backoff, one probe at a time, the
 // word on the status line once per change; and the time a database that does not answer costs
 // the work that runs by itself.
+#include "common/diag_log.h"
 #include "data/db_health.h"
 #include "data/unt_DM.h"
+#include "support/firebird_env.h"
 #include "support/tcp_tools.h"
 #include "support/temp_exe.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <atomic>
 #include <gtest/gtest.h>
 
@@ -115,6 +119,62 @@ TEST_F(DbHealthTest, ASilentServerCostsBackgroundWorkOneAttempt)
     EXPECT_GE(timed(dm::OpenFor::Operator), 1000);
     now += 10000;
     EXPECT_GE(timed(dm::OpenFor::Background), 1000);
+}
+
+} // namespace
+
+namespace {
+
+// A change of the database's health leaves one line in the diagnostic log, however many probes
+// find it as it was: down with the cause, then answering again.
+TEST_F(DbHealthTest, EachChangeLeavesOneLogLine)
+{
+    ZORU_REQUIRE_FIREBIRD();
+    TempExe exe;
+    exe.write(QStringLiteral("velcarion-zoru.ini"),
+              QStringLiteral("[banco]\r\nsenha=%1\r\n").arg(fbtest::password()).toUtf8());
+    auto pointAt = [&](const QString& server) {
+        exe.write(QStringLiteral("quentar.ini"), QStringLiteral("[Quentar]\r\nServidor=%1\r\nCaminho=%2\r\n")
+                                                     .arg(server, fbtest::database())
+                                                     .toUtf8());
+    };
+    quint16 refused = 0;
+    {
+        QTcpServer s;
+        ASSERT_TRUE(s.listen(QHostAddress::LocalHost));
+        refused = s.serverPort();
+    }
+    diaglog::open(exe.iniPath(), QStringLiteral("BALCAO 1"));
+    pointAt(QStringLiteral("127.0.0.1/%1").arg(refused));
+    FbConnection c;
+    // Refused, then skipped, then each due probe refused again.
+    for (int probe = 0; probe < 3; ++probe) {
+        EXPECT_FALSE(dm::openSuiteDatabase(c));
+        EXPECT_FALSE(dm::openSuiteDatabase(c));
+        now += 60000;
+    }
+    pointAt(fbtest::host());
+    EXPECT_TRUE(dm::openSuiteDatabase(c));
+    c.close();
+    EXPECT_TRUE(dm::openSuiteDatabase(c));
+    c.close();
+    ASSERT_TRUE(diaglog::flushForTests());
+    diaglog::close();
+
+    QFile f(diaglog::fileFor(exe.iniPath(), QDate::currentDate()));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(f.readAll());
+    const QStringList lines = log.split(QStringLiteral("\r\n")).filter(QStringLiteral(" banco: "));
+    ASSERT_EQ(lines.size(), 2) << log.toStdString();
+    EXPECT_TRUE(lines[0].endsWith(
+        QStringLiteral("BALCAO 1 banco: o banco do PDV não responde: Servidor de banco de dados 127.0.0.1 "
+                       "não responde na porta %1.")
+            .arg(refused)))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral(
+        "BALCAO 1 banco: o banco do PDV responde de novo, após 180 s e 3 tentativa(s) sem resposta")))
+        << lines[1].toStdString();
+    EXPECT_FALSE(log.contains(fbtest::password()));
 }
 
 } // namespace

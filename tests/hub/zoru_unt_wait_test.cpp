@@ -1,10 +1,13 @@
 #include "common/busy.h"
 #include "common/errors.h"
 #include "hub/ZoruUNT.h"
+#include "hub/hub_http.h"
 #include "support/condition_wait.h"
 #include "support/test_hub.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QNetworkReply>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -92,4 +95,37 @@ TEST(HubWait, OrderReadsEndWithinTheBatchDeadline)
     for (const OrderRead& r : again)
         EXPECT_EQ(r.status, 200) << r.orderId.toStdString() << r.error.toStdString();
     TZoru::setBatchDeadlineMs(deadline);
+}
+
+// The client going with reads in flight ends them at once: each request is cancelled and its reply
+// freed, the batch's callback comes once, inside the destructor, with every read failed, and the
+// answers the hub sends later find nothing to call.
+TEST(HubWait, AClientThatGoesEndsItsReadsInFlight)
+{
+    TestHub hub;
+    hub.sim().setOrderLatencyMs(1500);
+    // Replies of earlier requests still waiting to be freed are freed first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto replies = [] { return QCoreApplication::instance()->findChildren<QNetworkReply*>().size(); };
+    const qsizetype before = replies();
+    auto zoru = std::make_unique<TZoru>();
+    const QStringList ids{QStringLiteral("5531"), QStringLiteral("5534")};
+    int ends = 0;
+    std::vector<OrderRead> got;
+    zoru->startOrderReads(false, ids, [&](std::vector<OrderRead> r) {
+        ++ends;
+        got = std::move(r);
+    });
+    EXPECT_EQ(replies(), before + 2);
+    waitUntil([] { return false; }, 300); // both requests at the hub
+    zoru.reset();
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(replies(), before);
+    ASSERT_EQ(got.size(), 2u);
+    for (const OrderRead& r : got)
+        EXPECT_EQ(r.error, hubhttp::interruptedText(r.url)) << r.orderId.toStdString();
+    // The hub answers both later, to nobody.
+    EXPECT_TRUE(waitUntil([&] { return hub.sim().requests().size() == 2; }, 5000));
+    waitUntil([] { return false; }, 200);
+    EXPECT_EQ(ends, 1);
 }

@@ -82,6 +82,6 @@ TEST(LateCancel, TellsHandedOffOrPrintedOrdersOnceAndLooksAgainAtTheOthers)
     }
 
     // A printout known by its day only says the day.
-    const pos::LateCancellation byDay{{"5532", "3", "CANCELED"}, false, printedAt, false};
+    const pos::LateCancellation byDay{{"5532", "3", "CANCELED"}, false, printedAt, false, {}, false};
     EXPECT_TRUE(pos::lateCancellationText(byDay).contains("MAS JÁ FOI IMPRESSO EM 05/03/2024."));
 }
