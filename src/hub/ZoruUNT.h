@@ -32,8 +32,8 @@ struct OrderRead {
 
 // What came of a commit started with TZoru::startCommitFeed.
 struct CommitAnswer {
-    qint32 status = 0; // the hub's status, when an answer below 500 came
-    QString error;     // the HubError text otherwise
+    qint32 status = 0;    // the hub's status, when an answer below 500 came
+    QString error;        // the HubError text otherwise
     bool notSent = false; // no answer, and the request certainly never reached the hub
 };
 
@@ -70,7 +70,8 @@ public:
                          std::function<void(std::vector<OrderRead>)> onEnd);
     // The feed commit of one entry as putCommitFeed sends it, without waiting and without the busy
     // guard or the shared state, so work that runs by itself may commit beside an operation:
-    // `onEnd` gets the outcome once, on this thread, within the request's own deadline.
+    // `onEnd` gets the outcome once, on this thread, within the request's own deadline; or never,
+    // when the client goes first (the request is then cancelled).
     void startCommitFeed(bool Return, const QString& zoruId, const QString& orderId,
                          std::function<void(CommitAnswer)> onEnd);
     // 60 s unless a test shortens it.

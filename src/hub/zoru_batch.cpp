@@ -124,6 +124,8 @@ struct Batch : std::enable_shared_from_this<Batch> {
 // The batches this client started and that may still be in flight.
 struct TZoru::Batches {
     std::vector<std::weak_ptr<Batch>> started;
+    // The commits of startCommitFeed still out (a reply frees itself once it has ended).
+    std::vector<QPointer<QNetworkReply>> commits;
 };
 
 TZoru::TZoru() : m_batches(std::make_unique<Batches>())
@@ -139,6 +141,10 @@ TZoru::~TZoru()
             if (const std::shared_ptr<Batch> b = weak.lock())
                 b->interrupt();
     }
+    // Their callers (the journal's lane) have stopped waiting: the requests go with the client.
+    for (QPointer<QNetworkReply>& reply : m_batches->commits)
+        if (QNetworkReply* out = std::exchange(reply, nullptr))
+            hubhttp::cancel(out);
 }
 
 void TZoru::setBatchDeadlineMs(int ms)
@@ -247,15 +253,17 @@ void TZoru::startCommitFeed(bool Return, const QString& zoruId, const QString& o
         return;
     }
     const QByteArray body = zorubody::commit(zoruId, orderId).toUtf8();
-    hubhttp::start(QByteArrayLiteral("PUT"), url, token, &body,
-                   [url, onEnd = std::move(onEnd)](const hubhttp::Outcome& out) {
-                       // Sorted as putCommitFeed raises: a status of 500 or above may have acted.
-                       CommitAnswer a;
-                       a.error = hubrules::failureText(out, url, false);
-                       if (a.error.isEmpty())
-                           a.status = out.status;
-                       else
-                           a.notSent = !out.answered() && out.notSent;
-                       onEnd(std::move(a));
-                   });
+    std::erase_if(m_batches->commits, [](const QPointer<QNetworkReply>& r) { return r.isNull(); });
+    m_batches->commits.emplace_back() =
+        hubhttp::start(QByteArrayLiteral("PUT"), url, token, &body,
+                       [url, onEnd = std::move(onEnd)](const hubhttp::Outcome& out) {
+                           // Sorted as putCommitFeed raises: a status of 500 or above may have acted.
+                           CommitAnswer a;
+                           a.error = hubrules::failureText(out, url, false);
+                           if (a.error.isEmpty())
+                               a.status = out.status;
+                           else
+                               a.notSent = !out.answered() && out.notSent;
+                           onEnd(std::move(a));
+                       });
 }

@@ -120,8 +120,8 @@ void TfrmPRINCIPAL::sendToPos(const QString& zoruId, const QString& orderId, con
     pos::JournalEntry entry = pos::Journal::newEntry(zoruId, posOrder);
     // A round of the journal under way (kept orders going to the point of sale by themselves)
     // finishes first: the two never work on the journal at once. Only this wait holds the click.
-    const pos::JournalTurn turn = pos::JournalTurn::takeWaiting(
-        std::min(deadline, QDeadlineTimer(pos::kJournalTurnWaitMs)));
+    const pos::JournalTurn turn =
+        pos::JournalTurn::takeWaiting(std::min(deadline, QDeadlineTimer(pos::kJournalTurnWaitMs)));
     if (!turn.held()) {
         showAttention(pos::roundUnderWayText(orderId));
         SpBTN_Faturar->setEnabled(true);

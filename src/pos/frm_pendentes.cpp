@@ -110,8 +110,7 @@ void TfrmPRINCIPAL::settleKeptByHand(const QString& orderId, bool sendAgain)
     QString message;
     {
         BusyGuard busy;
-        const pos::JournalTurn turn =
-            pos::JournalTurn::takeWaiting(QDeadlineTimer(pos::kJournalTurnWaitMs));
+        const pos::JournalTurn turn = pos::JournalTurn::takeWaiting(QDeadlineTimer(pos::kJournalTurnWaitMs));
         if (!turn.held()) {
             message = pos::roundUnderWayText(orderId);
         } else if (!sendAgain) {

@@ -54,8 +54,8 @@ struct ResolutionRound {
 
 struct ResolutionReport {
     ResolutionResult result;
-    QString noDatabase; // why the database could not be used, when it could not
-    bool ran = false;   // false: nothing waited, or the round gave way to the operator's hand-off
+    QString noDatabase;  // why the database could not be used, when it could not
+    bool ran = false;    // false: nothing waited, or the round gave way to the operator's hand-off
     bool always = false; // the round was the operator's (start-up) one
 };
 

@@ -9,10 +9,10 @@
 #include "pos/handoff.h"
 #include "pos/journal.h"
 #include "settings/settings.h"
-#include "support/firebird_env.h"
-#include "support/main_window.h"
 #include "support/click_probe.h"
 #include "support/condition_wait.h"
+#include "support/firebird_env.h"
+#include "support/main_window.h"
 #include "support/tcp_tools.h"
 #include "widgets/controls.h"
 
@@ -501,7 +501,8 @@ TEST_F(JournalRound, HoldsNoClickAndAHandOffWaitsForItAlone)
     EXPECT_TRUE(kept().isEmpty());
     EXPECT_FALSE(onFeed(8812));
     EXPECT_FALSE(onFeed(8813));
-    EXPECT_TRUE(closer->attentionMessages.contains(kEnviado)) << closer->attentionMessages.join("|").toStdString();
+    EXPECT_TRUE(closer->attentionMessages.contains(kEnviado))
+        << closer->attentionMessages.join("|").toStdString();
     EXPECT_TRUE(closer->attentionMessages.contains(
         QStringLiteral("GUARDADO(S) NESTA ESTAÇÃO E GRAVADO(S)\rAGORA NO PDV: Nº %1.").arg(a.orderId)));
 }
