@@ -5,7 +5,9 @@
 // the hub:
 //   (a) the database answers; (b) the database server takes the connection and never answers;
 //   (c) the database server refuses the connection; (d) the database answers, the hub's order reads
-//   take 10 s (the details columns' reads and auto-print's; so also with details off).
+//   take 10 s (the details columns' reads and auto-print's; so also with details off); (e) the
+//   database answers, an order waits in the journal at each refresh and the hub takes 10 s to
+//   answer each commit (the journal's round writes it).
 // The printer is a stand-in that takes 200 ms per printout (the shared cups-pdf folder is left to
 // the tests).
 //   build/bench/never_held_bench [refreshes per case (4)]
@@ -20,6 +22,8 @@
 #include "common/paths.h"
 #include "data/db_health.h"
 #include "hub/ZoruUNT.h"
+#include "pos/journal.h"
+#include "pos_fixture.h"
 #include "support/click_probe.h"
 #include "support/firebird_env.h"
 #include "support/tcp_tools.h"
@@ -53,12 +57,15 @@ struct Case {
     QString database;   // its Caminho
     int orderLatencyMs; // added to each order read
     bool details;
+    int commitLatencyMs = 0; // added to each feed commit
+    bool keptOrder = false;  // an order kept in the journal before each refresh
 };
 
 struct Figures {
     qint64 longestClickMs = 0;
     int clicks = 0;
     qint64 longestRefreshMs = 0; // the refresh's own operation (the feed read and the rebuild)
+    int keptLeft = 0;            // orders still in the journal at the end
 };
 
 void writeSettings(const QTemporaryDir& folder, const BenchHub& hub, quint16 reachablePort, const Case& c)
@@ -83,6 +90,7 @@ Figures runCase(const Case& c, int refreshes)
 {
     const auto hub = startBenchHub(0, Road::Http);
     hub->sim().setOrderLatencyMs(c.orderLatencyMs);
+    hub->sim().setCommitLatencyMs(c.commitLatencyMs);
     QTcpServer reachable;
     reachable.listen(QHostAddress::LocalHost);
     QTemporaryDir folder;
@@ -127,6 +135,12 @@ Figures runCase(const Case& c, int refreshes)
     prober->click();
     for (int i = 0; i < refreshes; ++i) {
         hub->sim().arriveOrder();
+        if (c.keptOrder) {
+            // As a hand-off leaves it when the hub's answer to its commit was lost.
+            pos::JournalEntry kept = pos::Journal::newEntry(
+                QStringLiteral("1"), postest::posOrder(postest::pedidoPadrao(postest::uniqueOrderId())));
+            pos::Journal().put(kept);
+        }
         bool refreshed = false;
         QTimer::singleShot(0, [&] {
             QElapsedTimer t;
@@ -150,7 +164,8 @@ Figures runCase(const Case& c, int refreshes)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     prober->stop = true;
-    const Figures f = prober->f;
+    Figures f = prober->f;
+    f.keptLeft = pos::Journal().count();
     prober->click = nullptr;
     frmPRINCIPAL->stopBackgroundWork();
     destroyWindows();
@@ -196,6 +211,7 @@ int main(int argc, char** argv)
     if (!db.isEmpty()) {
         cases.push_back({"(d) order reads take 10 s, details on", host, db, 10000, true});
         cases.push_back({"(d) order reads take 10 s, details off", host, db, 10000, false});
+        cases.push_back({"(e) a kept order, commits take 10 s", host, db, 0, true, 10000, true});
     }
     for (const Case& c : cases) {
         const Figures f = runCase(c, refreshes);
@@ -203,6 +219,9 @@ int main(int argc, char** argv)
             "%-42s longest click wait %5lld ms over %4d clicks; longest refresh's own operation %5lld ms\n",
             c.name, static_cast<long long>(f.longestClickMs), f.clicks,
             static_cast<long long>(f.longestRefreshMs));
+        if (c.keptOrder)
+            std::printf("%-42s orders still in the journal at the end: %d of %d\n", "", f.keptLeft,
+                        refreshes);
         std::fflush(stdout);
     }
     setPlatform(nullptr);

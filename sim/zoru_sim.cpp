@@ -342,6 +342,8 @@ void Simulator::routes()
                 const size_t taken = m_store->commit(ids);
                 if (taken == 0 && m_repeatedCommitStatus > 0)
                     return answerError(res, m_repeatedCommitStatus, "entrada já retirada do feed");
+                if (const int ms = m_commitLatencyMs; ms > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
                 const int after = m_afterCommitStatus;
                 if (after < 0) {
                     // Acted, and the answer does not come while held: by then the client has given up.

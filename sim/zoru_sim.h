@@ -99,6 +99,9 @@ public:
     void setLatencyMs(int ms) { m_latencyMs = ms; }
     // Added to the order reads alone (0 takes it back): a hub whose documents come slowly.
     void setOrderLatencyMs(int ms) { m_orderLatencyMs = ms; }
+    // Added to the feed commits alone, after the hub has acted (0 takes it back): a hub slow to
+    // answer them.
+    void setCommitLatencyMs(int ms) { m_commitLatencyMs = ms; }
     void setFeedStatus(int s) { m_feedStatus = s; }
     void setOrderStatus(int s) { m_orderStatus = s; }
     void setPutStatus(int s) { m_putStatus = s; }
@@ -145,6 +148,7 @@ private:
     std::atomic<Cut> m_cut{Cut::None};
     std::atomic<int> m_trickleMs{0};
     std::atomic<int> m_orderLatencyMs{0};
+    std::atomic<int> m_commitLatencyMs{0};
     std::atomic<int> m_inFlight{0}, m_maxInFlight{0};
     std::atomic<int> m_gatherCount{0};
     int m_gatherMs = 0, m_gatherGeneration = 0;
