@@ -1,5 +1,6 @@
 // Proves a cross-built fbclient.dll does the program's job: loaded at run time as the program
-// loads it, it attaches over TCP in ISO8859_1, reads a row and detaches. Built and run under Wine
+// loads it, it attaches over TCP in ISO8859_1, reads a row and detaches, once and then from four
+// threads at once (the program's database work runs on worker threads). Built and run under Wine
 // by scripts/windows-build fbclient-probe; never shipped.
 //   fb_attach_probe <fbclient.dll> <host> <database path>   (password in ZORU_TEST_FB_PASSWORD)
 #include <firebird/Interface.h>
@@ -9,51 +10,32 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Firebird;
 
-int main(int argc, char** argv)
-{
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: fb_attach_probe <fbclient.dll> <host> <database path>\n");
-        return 2;
-    }
-    HMODULE lib = ::LoadLibraryA(argv[1]);
-    if (!lib) {
-        std::fprintf(stderr, "LoadLibrary(%s) failed: %lu\n", argv[1], ::GetLastError());
-        return 1;
-    }
-    using Entry = IMaster* (*)();
-    const auto entry =
-        reinterpret_cast<Entry>(reinterpret_cast<void*>(::GetProcAddress(lib, "fb_get_master_interface")));
-    if (!entry) {
-        std::fprintf(stderr, "no fb_get_master_interface in %s\n", argv[1]);
-        return 1;
-    }
-    IMaster* master = entry();
-    IUtil* util = master->getUtilInterface();
-    const unsigned client = util->getClientVersion();
-    std::printf("client library %u.%u\n", client >> 8, client & 0xFF);
+namespace {
 
-    const char* password = std::getenv("ZORU_TEST_FB_PASSWORD");
-    const std::string target = std::string(argv[2]) + "/3050:" + argv[3];
+// Attaches, reads the row and detaches; the row's text, or Firebird's error with "error: " before.
+std::string attachAndRead(IMaster* master, const std::string& target, const char* password)
+{
+    IUtil* util = master->getUtilInterface();
     IStatus* st = master->getStatus();
     ThrowStatusWrapper status(st);
     IAttachment* att = nullptr;
     ITransaction* tra = nullptr;
-    int rc = 0;
+    std::string result;
     try {
         IXpbBuilder* dpb = util->getXpbBuilder(&status, IXpbBuilder::DPB, nullptr, 0);
         dpb->insertString(&status, isc_dpb_user_name, "SYSDBA");
-        dpb->insertString(&status, isc_dpb_password, password ? password : "");
+        dpb->insertString(&status, isc_dpb_password, password);
         dpb->insertString(&status, isc_dpb_lc_ctype, "ISO8859_1");
         IProvider* prov = master->getDispatcher();
         att = prov->attachDatabase(&status, target.c_str(), dpb->getBufferLength(&status),
                                    dpb->getBuffer(&status));
         dpb->dispose();
         prov->release();
-        std::printf("attached to %s\n", target.c_str());
 
         tra = att->startTransaction(&status, 0, nullptr);
         IStatement* stmt = att->prepare(
@@ -76,8 +58,8 @@ int main(int argc, char** argv)
         while (rs->fetchNext(&status, buffer.data()) == IStatus::RESULT_OK) {
             const ISC_LONG one =
                 *reinterpret_cast<const ISC_LONG*>(buffer.data() + out->getOffset(&status, 0));
-            std::printf("select 1 from rdb$database -> %d (server %s, charset %s, protocol %s, auth %s)\n",
-                        int(one), text(1).c_str(), text(2).c_str(), text(3).c_str(), text(4).c_str());
+            result += std::to_string(one) + " (server " + text(1) + ", charset " + text(2) + ", protocol " +
+                      text(3) + ", auth " + text(4) + ")";
         }
         rs->close(&status);
         out->release();
@@ -86,17 +68,63 @@ int main(int argc, char** argv)
         tra = nullptr;
         att->detach(&status);
         att = nullptr;
-        std::printf("detached\n");
     } catch (const FbException& e) {
         char text[1024];
         util->formatStatus(text, sizeof text, e.getStatus());
-        std::fprintf(stderr, "Firebird error: %s\n", text);
-        rc = 1;
+        result = std::string("error: ") + text;
     }
     if (tra)
         tra->release();
     if (att)
         att->release();
     st->dispose();
-    return rc;
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: fb_attach_probe <fbclient.dll> <host> <database path>\n");
+        return 2;
+    }
+    HMODULE lib = ::LoadLibraryA(argv[1]);
+    if (!lib) {
+        std::fprintf(stderr, "LoadLibrary(%s) failed: %lu\n", argv[1], ::GetLastError());
+        return 1;
+    }
+    using Entry = IMaster* (*)();
+    const auto entry =
+        reinterpret_cast<Entry>(reinterpret_cast<void*>(::GetProcAddress(lib, "fb_get_master_interface")));
+    if (!entry) {
+        std::fprintf(stderr, "no fb_get_master_interface in %s\n", argv[1]);
+        return 1;
+    }
+    IMaster* master = entry();
+    const unsigned client = master->getUtilInterface()->getClientVersion();
+    std::printf("client library %u.%u\n", client >> 8, client & 0xFF);
+
+    const char* password = std::getenv("ZORU_TEST_FB_PASSWORD");
+    const std::string target = std::string(argv[2]) + "/3050:" + argv[3];
+    const std::string row = attachAndRead(master, target, password ? password : "");
+    std::printf("%s: select 1 from rdb$database -> %s\n", target.c_str(), row.c_str());
+    if (row.rfind("error: ", 0) == 0)
+        return 1;
+
+    std::vector<std::string> rows(4);
+    std::vector<std::thread> threads;
+    for (std::string& r : rows)
+        threads.emplace_back([&] { r = attachAndRead(master, target, password ? password : ""); });
+    for (std::thread& t : threads)
+        t.join();
+    int same = 0;
+    for (const std::string& r : rows) {
+        if (r == row)
+            ++same;
+        else
+            std::printf("a thread read: %s\n", r.c_str());
+    }
+    std::printf("%d of %zu threads at once read the same\n", same, rows.size());
+    return same == int(rows.size()) ? 0 : 1;
 }
