@@ -16,7 +16,6 @@
 #include "widgets/unt_ATENCAO.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QPointer>
 
 pos::FeedView TfrmPRINCIPAL::feedJustRead() const
@@ -32,9 +31,7 @@ void TfrmPRINCIPAL::resolvePendingHandOffs(bool always)
 
 void TfrmPRINCIPAL::resolvePendingHandOffs(bool always, const pos::FeedView& feed)
 {
-    // Cheap enough for every refresh: a look at one folder.
-    if (pos::Journal().count() == 0 && !QFile::exists(pos::legacyRecoveryFile()))
-        return;
+    // Whether anything waits is looked at on the lane too: the folder may be on a slow share.
     if (!m_journalLane)
         m_journalLane = std::make_unique<pos::JournalLane>();
     pos::ResolutionRound round;

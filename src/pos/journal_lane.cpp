@@ -154,7 +154,7 @@ ResolutionReport JournalLane::runRound(const ResolutionRound& round, int commitB
 {
     ResolutionReport report;
     Journal journal;
-    // Cheap enough for every refresh: a look at one folder.
+    // Cheap enough for every refresh: a look at one folder, the round's only work when it is empty.
     if (journal.count() == 0 && !QFile::exists(legacyRecoveryFile()))
         return report;
     // The operator's hand-off goes first; the round waits for it alone.
