@@ -10,7 +10,7 @@
 //   answer each commit (the journal's round writes it).
 // The printer is a stand-in that takes 200 ms per printout (the shared cups-pdf folder is left to
 // the tests).
-//   build/bench/never_held_bench [refreshes per case (4)]
+//   build/bench/never_held_bench [refreshes per case (4)] [http|https|http2 (http)]
 //   (server and password: the ZORU_TEST_FB_* variables; without them (a) and (d) are left out)
 #include "app/application.h"
 #include "app/main_window_probe.h"
@@ -68,34 +68,36 @@ struct Figures {
     int keptLeft = 0;            // orders still in the journal at the end
 };
 
-void writeSettings(const QTemporaryDir& folder, const BenchHub& hub, quint16 reachablePort, const Case& c)
+void writeSettings(const QTemporaryDir& folder, const BenchHub& hub, quint16 reachablePort, const Case& c,
+                   Road road)
 {
     QFile settings(folder.filePath(QStringLiteral("velcarion-zoru.ini")));
     settings.open(QIODevice::WriteOnly);
-    settings.write(
-        QStringLiteral("[zoruconfig]\nhomolog=1\ndetails=%1\norderlist=20\ntimerapi=35\n"
-                       "autoimprimir=1\nurl=%2\nkeyapi=%3\nconexao=127.0.0.1:%4\n[banco]\nsenha=%5\n")
-            .arg(c.details ? 1 : 0)
-            .arg(hub.baseUrl(), QLatin1String(zorusim::kTokenPadrao))
-            .arg(reachablePort)
-            .arg(fbtest::configured() ? fbtest::password() : QStringLiteral("x"))
-            .toUtf8());
+    settings.write(QStringLiteral("[zoruconfig]\nhomolog=1\ndetails=%1\norderlist=20\ntimerapi=35\n"
+                                  "autoimprimir=1\nurl=%2\nkeyapi=%3\nconexao=127.0.0.1:%4\ncertificado=%6\n"
+                                  "[banco]\nsenha=%5\n")
+                       .arg(c.details ? 1 : 0)
+                       .arg(hub.baseUrl(), QLatin1String(zorusim::kTokenPadrao))
+                       .arg(reachablePort)
+                       .arg(fbtest::configured() ? fbtest::password() : QStringLiteral("x"))
+                       .arg(road == Road::Http ? QString() : hub.caFile())
+                       .toUtf8());
     settings.close();
     QFile quentar(folder.filePath(QStringLiteral("quentar.ini")));
     quentar.open(QIODevice::WriteOnly);
     quentar.write(QStringLiteral("[Quentar]\nServidor=%1\nCaminho=%2\n").arg(c.server, c.database).toUtf8());
 }
 
-Figures runCase(const Case& c, int refreshes)
+Figures runCase(const Case& c, int refreshes, Road road)
 {
-    const auto hub = startBenchHub(0, Road::Http);
+    const auto hub = startBenchHub(0, road);
     hub->sim().setOrderLatencyMs(c.orderLatencyMs);
     hub->sim().setCommitLatencyMs(c.commitLatencyMs);
     QTcpServer reachable;
     reachable.listen(QHostAddress::LocalHost);
     QTemporaryDir folder;
     setExecutablePathForTests(folder.filePath(QStringLiteral("velcarion-zoru")));
-    writeSettings(folder, *hub, reachable.serverPort(), c);
+    writeSettings(folder, *hub, reachable.serverPort(), c, road);
     DbHealth::instance().resetForTests();
 
     createWindows();
@@ -182,6 +184,11 @@ int main(int argc, char** argv)
     app.setQuitOnLastWindowClosed(false);
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     const int refreshes = argc > 1 ? std::max(1, std::atoi(argv[1])) : 4;
+    const QString roadArg = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("http");
+    const Road road = roadArg == QLatin1String("https")   ? Road::Https
+                      : roadArg == QLatin1String("http2") ? Road::Http2
+                                                          : Road::Http;
+    std::printf("road: %s\n", roadName(road));
     BenchPlatform platform;
     setPlatform(&platform);
     // Whatever the program tells is read and closed at once: the bench stands for the operator.
@@ -214,7 +221,7 @@ int main(int argc, char** argv)
         cases.push_back({"(e) a kept order, commits take 10 s", host, db, 0, true, 10000, true});
     }
     for (const Case& c : cases) {
-        const Figures f = runCase(c, refreshes);
+        const Figures f = runCase(c, refreshes, road);
         std::printf(
             "%-42s longest click wait %5lld ms over %4d clicks; longest refresh's own operation %5lld ms\n",
             c.name, static_cast<long long>(f.longestClickMs), f.clicks,
